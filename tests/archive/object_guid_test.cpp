@@ -1,0 +1,118 @@
+#include "archive/object_guid.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+CQODefGuid MakeGuid(std::uint8_t first, std::uint8_t setByte = 0x5A) {
+    CQODefGuid g;
+    for (std::size_t i = 0; i < CQODefGuid::kSize; ++i) g.Bytes()[i] = static_cast<std::uint8_t>(first + i);
+    g.Bytes()[CQODefGuid::kSetByte] = setByte;
+    return g;
+}
+
+const std::string kHex = "0123456789ABCDEF08192A3B4C5D6E7F";
+
+TEST(Guid, TextIsUpperCaseHexFromByteZero) {
+    CQODefGuid g;
+    ASSERT_TRUE(g.FromText(kHex));
+    EXPECT_EQ(g.Bytes()[0], 0x01);
+    EXPECT_EQ(g.Bytes()[1], 0x23);
+    EXPECT_EQ(g.Bytes()[15], 0x7F);
+    EXPECT_EQ(g.ToText(), kHex);
+}
+
+TEST(Guid, UnsetGuidHasEmptyTextAndEqualsEveryUnsetGuid) {
+    const CQODefGuid a = MakeGuid(1, 0);
+    const CQODefGuid b = MakeGuid(9, 0);
+    EXPECT_FALSE(a.IsSet());
+    EXPECT_EQ(a.ToText(), "");
+    EXPECT_EQ(a, b);
+    EXPECT_FALSE(a == MakeGuid(1));
+    EXPECT_FALSE(MakeGuid(1) == MakeGuid(2));
+    EXPECT_EQ(MakeGuid(1), MakeGuid(1));
+}
+
+TEST(Guid, AcceptedTextForms) {
+    struct Case {
+        const char* text;
+        const char* hex;
+    };
+    const Case cases[] = {
+        {"0123456789ABCDEF08192A3B4C5D6E7F", "0123456789ABCDEF08192A3B4C5D6E7F"},
+        {"0123456789abcdef08192a3b4c5d6e7f", "0123456789ABCDEF08192A3B4C5D6E7F"},
+        {"01234567-89ab-cdef-0819-2a3b4c5d6e7f", "0123456789ABCDEF08192A3B4C5D6E7F"},
+        // base64 of the same 16 bytes
+        {"ASNFZ4mrze8IGSo7TF1ufw==", "0123456789ABCDEF08192A3B4C5D6E7F"},
+        {"AAAAAAAAAAABAAAAAAAAAA==", "00000000000000000100000000000000"},
+    };
+    for (const Case& c : cases) {
+        CQODefGuid g;
+        EXPECT_TRUE(g.FromText(c.text)) << c.text;
+        EXPECT_EQ(g.ToText(), c.hex) << c.text;
+    }
+}
+
+TEST(Guid, MalformedTextsAreRejectedAndLeaveTheGuidUnset) {
+    const char* const cases[] = {
+        "",
+        "0123456789ABCDEF08192A3B4C5D6E7G",      // 32 characters, one not hex
+        "0123456789ABCDEF08192A3B4C5D6E7-",      // hyphen in the 32-digit form
+        "-123456789ABCDEF08192A3B4C5D6E7F",      // hyphen where a digit belongs
+        "01234567-89AB-CDEF-0819-2A3B4C5D6E7",   // 35 characters
+        "0123456789-AB-CDEF-0819-2A3B4C5D6E7F",  // 36 characters, hyphens misplaced
+        "01234567 89AB CDEF 0819 2A3B4C5D6E7F",  // 36 characters, spaces for hyphens
+        "+123456789ABCDEF08192A3B4C5D6E7F",      // a sign is not a digit
+        "ASNFZ4mrze8IGSo7TF1u",                  // base64 of 15 bytes
+        "ASNFZ4mrze8IGSo7TF1ufwA=",              // base64 of 17 bytes
+        "ASNFZ4mrze8IGSo7TF1ufw",                // no padding
+        "ASNFZ4mrze8IGSo7TF1uf*==",              // character outside the alphabet
+        "ASNFZ4mrze8IGSo7TF1ufx==",              // non-zero bits after the last byte
+        "ASNFZ4mrze8I=So7TF1ufw==",              // padding inside the text
+    };
+    for (const char* text : cases) {
+        CQODefGuid g = MakeGuid(1);
+        EXPECT_FALSE(g.FromText(text)) << text;
+        EXPECT_FALSE(g.IsSet()) << text;
+    }
+}
+
+TEST(Guid, TableGivesStableIdsInOrderOfFirstSight) {
+    const CQODefGuid a = MakeGuid(0x31);
+    const CQODefGuid b = MakeGuid(0x41);
+    unsigned idA = 0, idB = 0, again = 0;
+    ObjectIdFromGuid(a, idA);
+    ObjectIdFromGuid(b, idB);
+    ObjectIdFromGuid(a, again);
+    EXPECT_GE(idA, kFirstGuidObjectId);
+    EXPECT_EQ(idB, idA + 1);
+    EXPECT_EQ(again, idA);
+    EXPECT_EQ(ObjectIdToText(idA), a.ToText());
+    EXPECT_EQ(ObjectIdToText(idB), b.ToText());
+    CQODefGuid found;
+    ASSERT_TRUE(GuidOfObjectId(idB, found));
+    EXPECT_EQ(found, b);
+}
+
+TEST(Guid, IdTexts) {
+    EXPECT_EQ(ObjectIdToText(0), "0");
+    EXPECT_EQ(ObjectIdToText(123), "123");
+    EXPECT_EQ(ObjectIdToText(999999), "999999");
+}
+
+TEST(Guid, IdsThatNameNoEntryGiveEmptyTextAndNoGuid) {
+    unsigned known = 0;
+    ObjectIdFromGuid(MakeGuid(0x61), known);
+    for (unsigned id : {known + 1, known + 1000, 0xFFFFFFFFu}) {
+        EXPECT_EQ(ObjectIdToText(id), "") << id;
+        CQODefGuid g = MakeGuid(7);
+        EXPECT_FALSE(GuidOfObjectId(id, g)) << id;
+        EXPECT_EQ(g, MakeGuid(7));
+    }
+    CQODefGuid g;
+    EXPECT_FALSE(GuidOfObjectId(42, g));
+}
+
+}  // namespace
