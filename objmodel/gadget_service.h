@@ -1,0 +1,98 @@
+#pragma once
+// Aircraft service records: the service-arrangement records (where a service vehicle stands), the
+// service-point positions and the doors, with the jet-blast contours beside them.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "geometry/geometry_values.h"
+
+struct SQODefServiceArrangement {
+    std::int32_t key = 0;
+    std::int32_t vehicleType = 0;  // see ServiceVehicleTypeToName
+    CKr2DLocation location{0.0, 0.0, 0.0};
+    bool flag = false;
+    std::vector<unsigned> objectIds;
+    std::vector<std::uint8_t> byteList;
+    std::vector<CKr2DPoint> points;
+};
+
+class CQODefServicePointList {
+public:
+    // The first record with the key, else a process-wide empty record.
+    const SQODefServiceArrangement& Find(int key) const;
+    const std::vector<CKr2DPoint>& GetPoints(int key) const { return Find(key).points; }
+    bool HasPoints(int key) const { return !Find(key).points.empty(); }
+    const std::vector<std::uint8_t>& GetByteList(int key) const { return Find(key).byteList; }
+    const std::vector<unsigned>& GetObjectIds(int key) const { return Find(key).objectIds; }
+    bool GetFlag(int key) const { return Find(key).flag; }
+    const CKr2DLocation& GetLocation(int key) const { return Find(key).location; }
+    int GetVehicleType(int key) const { return Find(key).vehicleType; }
+    // Keys in record order; the position is process-wide (one walk at a time).
+    bool NextKey(bool restart, int& key) const;
+
+    std::vector<SQODefServiceArrangement> records;
+};
+
+struct SQODefJetBlastContour {
+    std::array<std::uint8_t, 16> header{};  // first u16: bits 0-3 engine setting, bits 4-7 contour level
+    std::vector<float> values1;
+    std::vector<float> values2;
+
+    int Setting() const { return header[0] & 0x0F; }
+    int Level() const { return header[0] >> 4; }
+};
+
+class CQODefJetBlastList {
+public:
+    // The first contour with the setting and level, else a process-wide empty contour.
+    const SQODefJetBlastContour& FindContour(int setting, int level) const;
+    void CollectLevels(std::set<int>& levels) const;
+    bool HasSetting1() const;
+    // Put the cursor on the first contour of level 0, level 1 or setting 2, for Next (false) to return.
+    bool FindLevel0();
+    bool FindLevel1();
+    bool FindSetting2();
+    bool Next(bool restart, SQODefJetBlastContour& contour);
+
+    std::vector<SQODefJetBlastContour> contours;
+    std::size_t cursor = 0;
+};
+
+struct SQODefServicePointPosition {
+    static constexpr std::size_t kStoredSize = 24;
+
+    std::uint16_t kind = 0;  // service-point kind 1-18
+    std::uint16_t spare = 0;
+    float x = 0.0f;
+    float y = 0.0f;
+    std::array<float, 3> values{};  // read by the drawings and reports
+
+    std::array<std::uint8_t, kStoredSize> ToBytes() const;
+    static SQODefServicePointPosition FromBytes(const std::uint8_t* bytes);
+};
+
+struct SQODefDoorRecord {
+    static constexpr std::size_t kStoredSize = 36;
+
+    std::uint8_t byte0 = 0;
+    std::uint8_t number = 0;  // units digit: the number shown; above 10: upper deck
+    std::array<std::uint8_t, 6> spare1{};
+    float x = 0.0f;  // door location; y > 0 is the left-hand side
+    float y = 0.0f;
+    float heading = 0.0f;
+    std::array<std::uint8_t, 8> spare2{};
+    float x2 = 0.0f;  // a second point
+    float y2 = 0.0f;
+    std::string text;
+
+    std::array<std::uint8_t, kStoredSize> ToBytes() const;
+    void SetFromBytes(const std::uint8_t* bytes);  // the 36 bytes; the text is kept
+};
+
+// "2L", "3RU": the door number's units digit, L or R for the side, U for an upper-deck door.
+std::string MakeDoorName(const SQODefDoorRecord& door);
