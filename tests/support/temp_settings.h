@@ -1,0 +1,57 @@
+#pragma once
+// A private temporary folder for settings files, removed with everything in it when the object goes.
+// SetEnvironment points HANGREL_MACHINE_SETTINGS and HANGREL_USER_SETTINGS into it, so that a test
+// program never reads or writes the settings of the user who runs it.
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+class CTempSettingsFolder {
+public:
+    CTempSettingsFolder() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "hangrel-settings-XXXXXX").string();
+        if (mkdtemp(tmpl.data())) m_folder = tmpl;
+    }
+    ~CTempSettingsFolder() {
+        std::error_code ec;
+        if (!m_folder.empty()) std::filesystem::remove_all(m_folder, ec);
+    }
+    CTempSettingsFolder(const CTempSettingsFolder&) = delete;
+    CTempSettingsFolder& operator=(const CTempSettingsFolder&) = delete;
+
+    const std::string& Folder() const { return m_folder; }
+    std::string Path(const std::string& name) const { return m_folder + "/" + name; }
+    std::string MachinePath() const { return Path("machine.json"); }
+    std::string UserPath() const { return Path("user/settings.json"); }
+
+    void SetEnvironment() const {
+        setenv("HANGREL_MACHINE_SETTINGS", MachinePath().c_str(), 1);
+        setenv("HANGREL_USER_SETTINGS", UserPath().c_str(), 1);
+    }
+
+    static void Write(const std::string& path, const std::string& text) {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    }
+    static std::string Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+private:
+    std::string m_folder;
+};
+
+// Points the settings of the whole test program at a private folder for as long as it runs; define one
+// at namespace scope so that it is in place before any test starts.
+class CPrivateSettingsEnvironment {
+public:
+    CPrivateSettingsEnvironment() { m_folder.SetEnvironment(); }
+    const CTempSettingsFolder& Folder() const { return m_folder; }
+
+private:
+    CTempSettingsFolder m_folder;
+};
