@@ -4,6 +4,9 @@
 #include <optional>
 #include <vector>
 
+#include "archive/archive.h"
+#include "archive/archive_stream.h"
+
 namespace {
 
 int HexValue(char c) {
@@ -22,7 +25,9 @@ int Base64Value(char c) {
     return -1;
 }
 
-bool IsUuidHyphenPosition(std::size_t i) { return i == 8 || i == 13 || i == 18 || i == 23; }
+bool IsUuidHyphenPosition(std::size_t i) {
+    return i == 8 || i == 13 || i == 18 || i == 23;
+}
 
 // 32 hex digits, or 36 characters with hyphens exactly where the UUID layout puts them.
 std::optional<std::array<std::uint8_t, CQODefGuid::kSize>> DecodeHexGuid(const std::string& text) {
@@ -75,7 +80,23 @@ std::vector<CQODefGuid>& GuidTable() {
     return table;
 }
 
-}  // namespace
+constexpr std::uint16_t kObjectIdTag = 246;
+constexpr int kObjectIdNumeric = 1;
+constexpr int kObjectIdGuid = 2;
+constexpr std::size_t kGuidTextSize = 2 * CQODefGuid::kSize;
+
+std::string HexOfBytes(const std::array<std::uint8_t, CQODefGuid::kSize>& bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(kGuidTextSize);
+    for (std::uint8_t b : bytes) {
+        text += kDigits[b >> 4];
+        text += kDigits[b & 0x0F];
+    }
+    return text;
+}
+
+} // namespace
 
 bool operator==(const CQODefGuid& a, const CQODefGuid& b) {
     if (!a.IsSet() && !b.IsSet()) return true;
@@ -83,15 +104,7 @@ bool operator==(const CQODefGuid& a, const CQODefGuid& b) {
 }
 
 std::string CQODefGuid::ToText() const {
-    if (!IsSet()) return {};
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string text;
-    text.reserve(2 * kSize);
-    for (std::uint8_t b : m_bytes) {
-        text += kDigits[b >> 4];
-        text += kDigits[b & 0x0F];
-    }
-    return text;
+    return IsSet() ? HexOfBytes(m_bytes) : std::string();
 }
 
 bool CQODefGuid::FromText(const std::string& text) {
@@ -137,4 +150,53 @@ std::string ObjectIdToText(unsigned id) {
     if (id < kFirstGuidObjectId) return std::to_string(id);
     CQODefGuid guid;
     return GuidOfObjectId(id, guid) ? guid.ToText() : std::string();
+}
+
+void WriteGuid(CQODefArchiveStream& stream, const CQODefGuid& guid) {
+    if (stream.IsTextMode()) {
+        const std::string text = HexOfBytes(guid.Bytes());
+        stream.WriteBytes(text.data(), text.size());
+    } else {
+        stream.WriteBytes(guid.Bytes().data(), CQODefGuid::kSize);
+    }
+}
+
+bool ReadGuid(CQODefArchiveStream& stream, CQODefGuid& guid) {
+    guid.Clear();
+    if (stream.IsTextMode()) {
+        std::string text(kGuidTextSize, '\0');
+        if (stream.ReadBytes(text.data(), text.size()) != text.size()) return false;
+        return guid.FromText(text);
+    }
+    std::array<std::uint8_t, CQODefGuid::kSize> bytes{};
+    if (stream.ReadBytes(bytes.data(), bytes.size()) != bytes.size()) return false;
+    guid = CQODefGuid(bytes);
+    return true;
+}
+
+bool ReadObjectId(CQODefArchive& archive, unsigned& id) {
+    const int version = archive.ReadChunkHeader(kObjectIdTag, kObjectIdGuid);
+    if (version == 0) return false;
+    if (version == kObjectIdNumeric) {
+        const std::int64_t value = archive.ReadCompactInt();
+        if (value >= 0 && value < kFirstGuidObjectId) id = static_cast<unsigned>(value);
+        return true;
+    }
+    CQODefGuid guid;
+    if (!ReadGuid(archive.ReadStream(), guid)) return false;
+    ObjectIdFromGuid(guid, id);
+    return true;
+}
+
+bool WriteObjectId(CQODefArchive& archive, unsigned id) {
+    if (id >= kFirstGuidObjectId) {
+        CQODefGuid guid;
+        if (!GuidOfObjectId(id, guid)) return false;
+        archive.WriteChunkHeader(kObjectIdTag, kObjectIdGuid);
+        WriteGuid(archive.WriteStream(), guid);
+        return true;
+    }
+    archive.WriteChunkHeader(kObjectIdTag, kObjectIdNumeric);
+    archive.WriteCompactUInt(id);
+    return true;
 }

@@ -16,7 +16,7 @@ public:
     void UpdateText();
 
     int m_kind = 0;
-    int m_objectId = 0;  // for kind 1 the GUID object id, kept bit for bit
+    int m_objectId = 0; // for kind 1 the GUID object id, kept bit for bit
     int m_part = 0;
     int m_sub = 0;
     std::string m_text;

@@ -11,9 +11,14 @@
 
 #include "geometry/geometry_values.h"
 
+class CQODefArchive;
+
+// The one-byte counts of these chunks hold at most 255; a writer refuses (false, nothing written) a
+// longer list, and one that names an object id no longer known.
+
 struct SQODefServiceArrangement {
     std::int32_t key = 0;
-    std::int32_t vehicleType = 0;  // see ServiceVehicleTypeToName
+    std::int32_t vehicleType = 0; // see ServiceVehicleTypeToName
     CKr2DLocation location{0.0, 0.0, 0.0};
     bool flag = false;
     std::vector<unsigned> objectIds;
@@ -35,11 +40,15 @@ public:
     // Keys in record order; the position is process-wide (one walk at a time).
     bool NextKey(bool restart, int& key) const;
 
+    // Chunk 50.
+    bool Read(CQODefArchive& archive);
+    bool Write(CQODefArchive& archive) const;
+
     std::vector<SQODefServiceArrangement> records;
 };
 
 struct SQODefJetBlastContour {
-    std::array<std::uint8_t, 16> header{};  // first u16: bits 0-3 engine setting, bits 4-7 contour level
+    std::array<std::uint8_t, 16> header{}; // first u16: bits 0-3 engine setting, bits 4-7 contour level
     std::vector<float> values1;
     std::vector<float> values2;
 
@@ -59,6 +68,10 @@ public:
     bool FindSetting2();
     bool Next(bool restart, SQODefJetBlastContour& contour);
 
+    // Chunk 44176 (the count is 16 bits).
+    bool Read(CQODefArchive& archive);
+    bool Write(CQODefArchive& archive) const;
+
     std::vector<SQODefJetBlastContour> contours;
     std::size_t cursor = 0;
 };
@@ -66,11 +79,11 @@ public:
 struct SQODefServicePointPosition {
     static constexpr std::size_t kStoredSize = 24;
 
-    std::uint16_t kind = 0;  // service-point kind 1-18
+    std::uint16_t kind = 0; // service-point kind 1-18
     std::uint16_t spare = 0;
     float x = 0.0f;
     float y = 0.0f;
-    std::array<float, 3> values{};  // read by the drawings and reports
+    std::array<float, 3> values{}; // read by the drawings and reports
 
     std::array<std::uint8_t, kStoredSize> ToBytes() const;
     static SQODefServicePointPosition FromBytes(const std::uint8_t* bytes);
@@ -80,19 +93,28 @@ struct SQODefDoorRecord {
     static constexpr std::size_t kStoredSize = 36;
 
     std::uint8_t byte0 = 0;
-    std::uint8_t number = 0;  // units digit: the number shown; above 10: upper deck
+    std::uint8_t number = 0; // units digit: the number shown; above 10: upper deck
     std::array<std::uint8_t, 6> spare1{};
-    float x = 0.0f;  // door location; y > 0 is the left-hand side
+    float x = 0.0f; // door location; y > 0 is the left-hand side
     float y = 0.0f;
     float heading = 0.0f;
     std::array<std::uint8_t, 8> spare2{};
-    float x2 = 0.0f;  // a second point
+    float x2 = 0.0f; // a second point
     float y2 = 0.0f;
     std::string text;
 
     std::array<std::uint8_t, kStoredSize> ToBytes() const;
-    void SetFromBytes(const std::uint8_t* bytes);  // the 36 bytes; the text is kept
+    void SetFromBytes(const std::uint8_t* bytes); // the 36 bytes; the text is kept
 };
+
+// Chunk 41275.
+bool ReadServicePointPositions(CQODefArchive& archive, std::vector<SQODefServicePointPosition>& positions);
+bool WriteServicePointPositions(CQODefArchive& archive,
+                                const std::vector<SQODefServicePointPosition>& positions);
+
+// Chunk 48129.
+bool ReadDoorRecords(CQODefArchive& archive, std::vector<SQODefDoorRecord>& doors);
+bool WriteDoorRecords(CQODefArchive& archive, const std::vector<SQODefDoorRecord>& doors);
 
 // "2L", "3RU": the door number's units digit, L or R for the side, U for an upper-deck door.
 std::string MakeDoorName(const SQODefDoorRecord& door);

@@ -2,6 +2,19 @@
 
 #include "objmodel/raw_record.h"
 
+namespace {
+
+constexpr std::uint16_t kLinkRecordsTag = 155;
+constexpr std::uint16_t kReferenceTag = 20795;
+constexpr std::uint16_t kUnitRecordTag = 48559;
+constexpr std::uint16_t kTruckSubRecordTag = 23243;
+
+constexpr std::uint8_t kTruckHasValueB = 0x01;
+constexpr std::uint8_t kTruckHasValueA = 0x02;
+constexpr std::uint8_t kTruckHasList = 0x04;
+
+} // namespace
+
 std::array<std::uint8_t, SQODefLinkRecord::kStoredSize> SQODefLinkRecord::ToBytes() const {
     std::array<std::uint8_t, kStoredSize> b{};
     StoreRawFloat(&b[0], x);
@@ -58,4 +71,98 @@ void SQODefReferenceRecord::SetHeadFromBytes(const std::uint8_t* b) {
 float CompareReferenceValue(const SQODefReferenceRecord& a, const SQODefReferenceRecord& b) {
     if (a.compareValue != 0.0f && a.compareValue < b.compareValue) return a.compareValue;
     return b.compareValue;
+}
+
+bool ReadLinkRecords(CQODefArchive& archive, std::vector<SQODefLinkRecord>& links) {
+    if (archive.ReadChunkHeader(kLinkRecordsTag, 1) == 0) return false;
+    links.assign(archive.ReadByteOr(0), SQODefLinkRecord{});
+    for (SQODefLinkRecord& r : links) {
+        std::array<std::uint8_t, SQODefLinkRecord::kStoredSize> b{};
+        if (ReadRawBlock(archive, b.data(), b.size())) r = SQODefLinkRecord::FromBytes(b.data());
+    }
+    return true;
+}
+
+bool WriteLinkRecords(CQODefArchive& archive, const std::vector<SQODefLinkRecord>& links) {
+    if (links.size() > kMaxByteCount) return false;
+    archive.WriteChunkHeader(kLinkRecordsTag, 1);
+    archive.WriteByte(static_cast<std::uint8_t>(links.size()));
+    for (const SQODefLinkRecord& r : links) {
+        const auto b = r.ToBytes();
+        archive.WriteBytes(b.data(), b.size());
+    }
+    return true;
+}
+
+bool SQODefReferenceRecord::Read(CQODefArchive& archive) {
+    const int version = archive.ReadChunkHeader(kReferenceTag, 2);
+    if (version == 0) return false;
+    if (archive.ReadByteOr(0) != 1) {
+        ClearCode();
+        return true;
+    }
+    std::array<std::uint8_t, kStoredHead> b{};
+    if (ReadRawBlock(archive, b.data(), b.size())) SetHeadFromBytes(b.data());
+    driveValue = version >= 2 ? archive.ReadFloatOr(0.0f) : -1.0f;
+    return true;
+}
+
+void SQODefReferenceRecord::Write(CQODefArchive& archive) const {
+    archive.WriteChunkHeader(kReferenceTag, 2);
+    if (Code() == 0) {
+        archive.WriteByte(0);
+        return;
+    }
+    archive.WriteByte(1);
+    const auto b = HeadBytes();
+    archive.WriteBytes(b.data(), b.size());
+    archive.WriteFloat(driveValue);
+}
+
+bool SQODefUnitRecord::Read(CQODefArchive& archive) {
+    if (archive.ReadChunkHeader(kUnitRecordTag, 1) == 0) return false;
+    return ReadRawBlock(archive, bytes.data(), bytes.size());
+}
+
+void SQODefUnitRecord::Write(CQODefArchive& archive) const {
+    archive.WriteChunkHeader(kUnitRecordTag, 1);
+    archive.WriteBytes(bytes.data(), bytes.size());
+}
+
+bool SQODefTruckSubRecord::Read(CQODefArchive& archive) {
+    if (archive.ReadChunkHeader(kTruckSubRecordTag, 1) == 0) return false;
+    std::uint8_t flags = 0;
+    ReadRawBlock(archive, &flags, 1);
+    values.clear();
+    if (flags & kTruckHasList) {
+        values.resize(archive.ReadByteOr(0));
+        for (std::int32_t& v : values)
+            v = static_cast<std::int32_t>(archive.ReadCompactInt());
+    }
+    valueB = (flags & kTruckHasValueB) ? archive.ReadULongOrZero() : 0;
+    valueA = (flags & kTruckHasValueA) ? archive.ReadULongOrZero() : 0;
+    return true;
+}
+
+bool SQODefTruckSubRecord::Write(CQODefArchive& archive) const {
+    if (values.size() > kMaxByteCount) return false;
+    std::uint8_t flags = 0;
+    if (valueB != 0) flags |= kTruckHasValueB;
+    if (valueA != 0) flags |= kTruckHasValueA;
+    if (!values.empty()) flags |= kTruckHasList;
+    archive.WriteChunkHeader(kTruckSubRecordTag, 1);
+    archive.WriteBytes(&flags, 1);
+    if (flags & kTruckHasList) {
+        archive.WriteByte(static_cast<std::uint8_t>(values.size()));
+        for (std::int32_t v : values) {
+            SQODefCompactInt c;
+            c.sign = v < 0 ? 128 : 0;
+            c.magnitude = v < 0 ? static_cast<std::uint64_t>(-static_cast<std::int64_t>(v))
+                                : static_cast<std::uint64_t>(v);
+            archive.WriteCompactInt(c);
+        }
+    }
+    if (flags & kTruckHasValueB) archive.WriteUInt32(valueB);
+    if (flags & kTruckHasValueA) archive.WriteUInt32(valueA);
+    return true;
 }

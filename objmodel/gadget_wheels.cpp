@@ -6,6 +6,11 @@
 
 #include "objmodel/raw_record.h"
 
+namespace {
+constexpr std::uint16_t kWheelGroupsTag = 65398;
+constexpr std::size_t kGroupPositionSize = 8;
+} // namespace
+
 std::array<std::uint8_t, SQODefTyre::kStoredSize> SQODefTyre::ToBytes() const {
     std::array<std::uint8_t, kStoredSize> b{};
     StoreRawU16(&b[0], flags);
@@ -93,7 +98,8 @@ bool CQODefGadgetDataWheel::NextFromList(std::size_t index, CQODefGadgetDataWhee
 
 float CQODefGadgetDataWheel::GetFrontReach() const {
     float reach = 0.0f;
-    for (const SQODefTyre& t : tyres) reach = std::max(reach, x + t.x + t.length / 2.0f);
+    for (const SQODefTyre& t : tyres)
+        reach = std::max(reach, x + t.x + t.length / 2.0f);
     return reach;
 }
 
@@ -109,4 +115,43 @@ bool GetWheelGroupsExtent(const CQODefWheelGroupList& groups, CKr2DPoint& min, C
         gmax.UpdateExtent(min, max);
     }
     return any;
+}
+
+bool CQODefWheelGroupList::Read(CQODefArchive& archive) {
+    if (archive.ReadChunkHeader(kWheelGroupsTag, 1) == 0) return false;
+    groups.assign(archive.ReadByteOr(0), CQODefGadgetDataWheel{});
+    cursor = 0;
+    for (CQODefGadgetDataWheel& g : groups) {
+        std::array<std::uint8_t, kGroupPositionSize> position{};
+        if (ReadRawBlock(archive, position.data(), position.size())) {
+            g.x = LoadRawFloat(&position[0]);
+            g.y = LoadRawFloat(&position[4]);
+        }
+        g.tyres.assign(archive.ReadByteOr(0), SQODefTyre{});
+        for (SQODefTyre& t : g.tyres) {
+            std::array<std::uint8_t, SQODefTyre::kStoredSize> b{};
+            if (ReadRawBlock(archive, b.data(), b.size())) t = SQODefTyre::FromBytes(b.data());
+        }
+    }
+    return true;
+}
+
+bool CQODefWheelGroupList::Write(CQODefArchive& archive) const {
+    if (groups.size() > kMaxByteCount) return false;
+    for (const CQODefGadgetDataWheel& g : groups)
+        if (g.tyres.size() > kMaxByteCount) return false;
+    archive.WriteChunkHeader(kWheelGroupsTag, 1);
+    archive.WriteByte(static_cast<std::uint8_t>(groups.size()));
+    for (const CQODefGadgetDataWheel& g : groups) {
+        std::array<std::uint8_t, kGroupPositionSize> position{};
+        StoreRawFloat(&position[0], g.x);
+        StoreRawFloat(&position[4], g.y);
+        archive.WriteBytes(position.data(), position.size());
+        archive.WriteByte(static_cast<std::uint8_t>(g.tyres.size()));
+        for (const SQODefTyre& t : g.tyres) {
+            const auto b = t.ToBytes();
+            archive.WriteBytes(b.data(), b.size());
+        }
+    }
+    return true;
 }

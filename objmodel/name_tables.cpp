@@ -18,13 +18,38 @@ const char* Lookup(const std::array<SKindText, N>& table, int kind, const char* 
 }
 
 constexpr auto kHeliAreaKinds = std::to_array<SKindText>({
-    {2, "SA-IMC"}, {3, "SA-VMC"}, {4, "PZ"}, {5, "PA"}, {25, "PA"}, {6, "FATO"},
-    {22, "FATO"}, {7, "TLOF"}, {23, "TLOF"}, {21, "SA"}, {24, "PO"},
+    {2, "SA-IMC"},
+    {3, "SA-VMC"},
+    {4, "PZ"},
+    {5, "PA"},
+    {25, "PA"},
+    {6, "FATO"},
+    {22, "FATO"},
+    {7, "TLOF"},
+    {23, "TLOF"},
+    {21, "SA"},
+    {24, "PO"},
 });
 
 constexpr auto kServicePointLabels = std::to_array<SKindText>({
-    {1, "A"},   {2, "Ao"},  {3, "E"},  {4, "F"},  {5, "Fo"},  {6, "Fv"},  {7, "H"},   {8, "L"},    {9, "Lo"},
-    {10, "O"},  {11, "Oo"}, {12, "P"}, {13, "Po)"}, {14, "W"}, {15, "Wo"}, {16, "Wd"}, {17, "WIo"}, {18, "Fp"},
+    {1, "A"},
+    {2, "Ao"},
+    {3, "E"},
+    {4, "F"},
+    {5, "Fo"},
+    {6, "Fv"},
+    {7, "H"},
+    {8, "L"},
+    {9, "Lo"},
+    {10, "O"},
+    {11, "Oo"},
+    {12, "P"},
+    {13, "Po)"},
+    {14, "W"},
+    {15, "Wo"},
+    {16, "Wd"},
+    {17, "WIo"},
+    {18, "Fp"},
 });
 
 constexpr auto kServicePointNames = std::to_array<SKindText>({
@@ -104,10 +129,29 @@ struct SRankingEntry {
 
 // Each table ends with the row of code 0.
 constexpr auto kMainRanking = std::to_array<SRankingEntry>({
-    {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 1}, {8, 0}, {9, 0}, {10, 0}, {11, 0}, {12, 0}, {20, 0}, {0, 0},
+    {1, 0},
+    {2, 0},
+    {3, 0},
+    {4, 0},
+    {5, 0},
+    {6, 0},
+    {7, 1},
+    {8, 0},
+    {9, 0},
+    {10, 0},
+    {11, 0},
+    {12, 0},
+    {20, 0},
+    {0, 0},
 });
 constexpr auto kJetBlastRanking = std::to_array<SRankingEntry>({
-    {13, 0}, {14, 0}, {15, 0}, {16, 0}, {17, 0}, {18, 0}, {0, 0},
+    {13, 0},
+    {14, 0},
+    {15, 0},
+    {16, 0},
+    {17, 0},
+    {18, 0},
+    {0, 0},
 });
 
 template <std::size_t N>
@@ -123,9 +167,11 @@ bool NextRankingRow(const std::array<SRankingEntry, N>& table, std::size_t& posi
     return true;
 }
 
-}  // namespace
+} // namespace
 
-std::string HeliAreaKindToText(int kind) { return Lookup(kHeliAreaKinds, kind, ""); }
+std::string HeliAreaKindToText(int kind) {
+    return Lookup(kHeliAreaKinds, kind, "");
+}
 
 bool NextHeliAreaKind(bool firstSeries, bool restart, int& kind) {
     static int next = 2;
@@ -137,13 +183,23 @@ bool NextHeliAreaKind(bool firstSeries, bool restart, int& kind) {
     return true;
 }
 
-std::string ServicePointTypeToLabel(int kind) { return Lookup(kServicePointLabels, kind, "Unknown"); }
+std::string ServicePointTypeToLabel(int kind) {
+    return Lookup(kServicePointLabels, kind, "Unknown");
+}
 
-std::string ServicePointTypeToName(int kind) { return Lookup(kServicePointNames, kind, "Unknown"); }
+std::string ServicePointTypeToName(int kind) {
+    return Lookup(kServicePointNames, kind, "Unknown");
+}
 
 bool IsOptionalServicePoint(int kind) {
     switch (kind) {
-    case 2: case 5: case 9: case 11: case 13: case 15: case 17:
+    case 2:
+    case 5:
+    case 9:
+    case 11:
+    case 13:
+    case 15:
+    case 17:
         return true;
     default:
         return false;
@@ -155,7 +211,9 @@ std::string ServiceVehicleTypeToName(int type) {
     return "Unknown NQODefGadgetTypeServiceArr::tType " + std::to_string(type);
 }
 
-std::string MainDimensionName(int code) { return Lookup(kMainDimensions, code, "Not found"); }
+std::string MainDimensionName(int code) {
+    return Lookup(kMainDimensions, code, "Not found");
+}
 
 bool NextRankingGroupRow(bool restart, SQODefRankingRow& row) {
     static std::size_t position = 0;

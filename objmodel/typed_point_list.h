@@ -2,9 +2,12 @@
 // The named reference points of a vehicle (nose, gear centres, hitches ...), each identified by a point
 // type. Calculations build the lists, data objects store them, drawings and reports look points up by type.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+class CQODefArchive;
 
 struct SQODefTypedPoint {
     std::uint32_t type = 0;
@@ -13,6 +16,10 @@ struct SQODefTypedPoint {
     std::uint32_t index = 0;
     float x = 0.0f;
     float y = 0.0f;
+
+    static constexpr std::size_t kStoredSize = 16;
+    std::array<std::uint8_t, kStoredSize> ToBytes() const;
+    static SQODefTypedPoint FromBytes(const std::uint8_t* bytes);
 };
 
 // Overwrites each target point whose type a source point has; source points of other types are appended
@@ -35,6 +42,10 @@ public:
     // Like Next, but skips points whose type is not a defined type. The position is process-wide: one
     // such iteration at a time.
     bool NextDefinedType(SQODefTypedPoint& point, bool restart) const;
+
+    // Chunk 4252. The count is one byte: Write refuses (false, nothing written) more than 255 points.
+    bool Read(CQODefArchive& archive);
+    bool Write(CQODefArchive& archive) const;
 
     std::vector<SQODefTypedPoint>& Points() { return m_points; }
     const std::vector<SQODefTypedPoint>& Points() const { return m_points; }

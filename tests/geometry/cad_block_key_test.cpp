@@ -44,4 +44,4 @@ TEST(CadBlockKey, OtherKindsKeepTheirText) {
     EXPECT_EQ(key.m_text, "2.7.1.2");
 }
 
-}  // namespace
+} // namespace

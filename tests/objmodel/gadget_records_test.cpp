@@ -35,10 +35,9 @@ TEST(WheelGroup, Extents) {
         double minX, minY, maxX, maxY;
     };
     const Case cases[] = {
-        {0, false, 10.5, 1.75, 11.5, 2.25},
-        {0, true, 10.7, 1.75, 11.3, 2.25},
-        {1, false, 10.5, -2.25, 11.5, 2.25},    // also mirrored sideways
-        {2, false, -11.5, 1.75, 11.5, 2.25},    // also mirrored fore and aft
+        {0, false, 10.5, 1.75, 11.5, 2.25},   {0, true, 10.7, 1.75, 11.3, 2.25},
+        {1, false, 10.5, -2.25, 11.5, 2.25}, // also mirrored sideways
+        {2, false, -11.5, 1.75, 11.5, 2.25}, // also mirrored fore and aft
         {3, false, -11.5, -2.25, 11.5, 2.25},
     };
     for (const Case& c : cases) {
@@ -79,22 +78,24 @@ TEST(WheelGroup, ListExtentJoinsTheNarrowExtentsOfCountingGroups) {
 std::vector<CKr2DPoint> OuterTyres(const CQODefGadgetDataWheel& g, bool positiveSide) {
     std::vector<CKr2DPoint> points;
     CKr2DPoint p;
-    for (bool restart = true; g.NextOuterTyre(restart, positiveSide, p); restart = false) points.push_back(p);
+    for (bool restart = true; g.NextOuterTyre(restart, positiveSide, p); restart = false)
+        points.push_back(p);
     return points;
 }
 
 TEST(WheelGroup, OuterTyreEdges) {
-    const CQODefGadgetDataWheel g = Group(0, 0,
-                                          {Tyre(1, 0, 2.0f, 1.2f, 1.0f, 0.4f), Tyre(1, 0, 0.05f, -1.2f, 1.0f, 0.4f),
-                                           Tyre(3, 0, 0.0f, 3.0f, 1.0f, 0.4f)});
+    const CQODefGadgetDataWheel g =
+        Group(0, 0,
+              {Tyre(1, 0, 2.0f, 1.2f, 1.0f, 0.4f), Tyre(1, 0, 0.05f, -1.2f, 1.0f, 0.4f),
+               Tyre(3, 0, 0.0f, 3.0f, 1.0f, 0.4f)});
     const auto positive = OuterTyres(g, true);
     ASSERT_EQ(positive.size(), 1u);
     EXPECT_NEAR(positive[0].y, 1.4, 1e-6);
-    EXPECT_NEAR(positive[0].x, 2.25, 1e-6);  // moved away from 0 by a quarter length
+    EXPECT_NEAR(positive[0].x, 2.25, 1e-6); // moved away from 0 by a quarter length
     const auto negative = OuterTyres(g, false);
     ASSERT_EQ(negative.size(), 1u);
     EXPECT_NEAR(negative[0].y, -1.4, 1e-6);
-    EXPECT_NEAR(negative[0].x, 0.05, 1e-6);  // near 0: kept
+    EXPECT_NEAR(negative[0].x, 0.05, 1e-6); // near 0: kept
 
     // A tyre mirrored sideways also stands on the negative side; a negative x moves further back.
     const CQODefGadgetDataWheel mirrored = Group(0, 0, {Tyre(2, 1, -2.0f, 1.0f, 2.0f, 0.5f)});
@@ -180,7 +181,7 @@ TEST(JetBlastList, LookupsBySettingAndLevel) {
 
 TEST(VehicleRecords, LinkLookupByCode) {
     SQODefLinkRecord a, b;
-    a.codeWord = 0x23;  // code 3 with a higher bit set
+    a.codeWord = 0x23; // code 3 with a higher bit set
     a.x = 1.0f;
     b.codeWord = 5;
     b.x = 2.0f;
@@ -211,7 +212,8 @@ TEST(DoorRecords, Names) {
         float y;
         const char* name;
     };
-    const Case cases[] = {{2, 1.5f, "2L"}, {13, -1.5f, "3RU"}, {1, 0.0f, "1R"}, {10, 2.0f, "0L"}, {11, 2.0f, "1LU"}};
+    const Case cases[] = {
+        {2, 1.5f, "2L"}, {13, -1.5f, "3RU"}, {1, 0.0f, "1R"}, {10, 2.0f, "0L"}, {11, 2.0f, "1LU"}};
     for (const Case& c : cases) {
         SQODefDoorRecord door;
         door.number = static_cast<std::uint8_t>(c.number);
@@ -220,4 +222,4 @@ TEST(DoorRecords, Names) {
     }
 }
 
-}  // namespace
+} // namespace
