@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -158,15 +156,13 @@ TEST(RegistryStore, WritingThroughALinkKeepsTheLink) {
 }
 
 TEST(RegistryStore, UnwritableFolderFailsCleanly) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
     CTempSettingsFolder tmp;
-    std::filesystem::create_directory(tmp.Path("locked"));
-    chmod(tmp.Path("locked").c_str(), 0500);
-    CRegistryFile file(tmp.Path("locked/settings.json"), true);
+    CTempSettingsFolder::Write(tmp.Path("a-file"), "x");  // a folder that is a file stops even root
+    CRegistryFile file(tmp.Path("a-file/settings.json"), true);
     EXPECT_FALSE(file.SetValue("k", "a", SRegValue::FromNumber(1)));
     EXPECT_FALSE(file.Problem().empty());
     EXPECT_FALSE(file.HasKey("k"));  // what failed to be written does not read as written
-    chmod(tmp.Path("locked").c_str(), 0700);
+    EXPECT_EQ(CTempSettingsFolder::Read(tmp.Path("a-file")), "x");
 }
 
 TEST(RegistryStore, SettingsPathsComeFromTheEnvironment) {
