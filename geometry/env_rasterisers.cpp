@@ -126,6 +126,15 @@ Wide Abs(Wide v) { return v < 0 ? -v : v; }
 
 }  // namespace
 
+long double CEnvConic::Distance(int64_t x, int64_t y) const {
+    const Wide f = Wide(A) * x * x + Wide(B) * x * y + Wide(C) * y * y + Wide(D) * x + Wide(E) * y + F;
+    const long double gx = (long double)(2 * Wide(A) * x + Wide(B) * y + D);
+    const long double gy = (long double)(Wide(B) * x + 2 * Wide(C) * y + E);
+    const long double g = std::sqrt(gx * gx + gy * gy);
+    const long double af = (long double)(f < 0 ? -f : f);
+    return g > 0.0L ? af / g : (af > 0.0L ? HUGE_VALL : 0.0L);
+}
+
 int CEnvConic::Octant(int64_t x, int64_t y) const {
     const Wide gx = 2 * Wide(A) * x + Wide(B) * y + D;
     const Wide gy = Wide(B) * x + 2 * Wide(C) * y + E;
@@ -166,13 +175,21 @@ void CEnvConic::Walk() {
             if (x != xe || y != ye) Plot(xe, ye);
             return;
         }
-        // Decide by the sign of the conic (scaled by 4) at the midpoint between the two candidate cells.
-        const Wide mx = 2 * Wide(x) + kDiagX[o] + kSideX[o];
-        const Wide my = 2 * Wide(y) + kDiagY[o] + kSideY[o];
-        const Wide f4 = A * mx * mx + B * mx * my + C * my * my + 2 * (D * mx + E * my) + 4 * Wide(F);
-        const bool diagonal = (o & 1) ? f4 > 0 : f4 < 0;
-        x += diagonal ? kDiagX[o] : kSideX[o];
-        y += diagonal ? kDiagY[o] : kSideY[o];
+        // Of the two cells of the octant's moves and the side move of the octant sharing its diagonal, take the
+        // one nearest the curve (first-order distance |f| / |grad f|). The third candidate lets a walk that
+        // starts off the curve near a diagonal octant boundary (a start cell is rounded per coordinate) step
+        // back onto it instead of running parallel to it.
+        const int partner = (o & 1) ? o + 1 : o - 1;
+        const int candX[3] = {kSideX[o], kDiagX[o], kSideX[partner]};
+        const int candY[3] = {kSideY[o], kDiagY[o], kSideY[partner]};
+        int best = 0;
+        long double bestDistance = 0.0L;
+        for (int k = 0; k < 3; ++k) {
+            const long double d = Distance(x + candX[k], y + candY[k]);
+            if (k == 0 || d < bestDistance) best = k, bestDistance = d;
+        }
+        x += candX[best];
+        y += candY[best];
         const int next = Octant(x, y);
         if (next == 0) return;
         if (next != o) {

@@ -63,6 +63,8 @@ public:
 
     // The octant (1-8) of the gradient at (x, y); 0 where the gradient vanishes.
     int Octant(int64_t x, int64_t y) const;
+    // First-order distance of (x, y) from the curve, in cells.
+    long double Distance(int64_t x, int64_t y) const;
 };
 
 class CAEnvCircle : public CAEnvCurve, public CEnvConic {

@@ -1,0 +1,151 @@
+#include "geometry/env_lake_grid.h"
+
+#include <cmath>
+#include <cstdlib>
+
+CEnvLakeGrid::CEnvLakeGrid(const std::vector<SEnvStageEntry>* entries, const std::vector<SEnvEdgeList>* edgeLists,
+                           const CKr2DPoint& extentMin, const CKr2DPoint& extentMax, double cellSize)
+    : m_entries(entries),
+      m_edgeLists(edgeLists),
+      m_cellSize(cellSize),
+      m_line(this),
+      m_circle(this),
+      m_ellipse(this),
+      m_lakeLine(this),
+      m_lakeCircle(this) {
+    // Unmeasured extents (still at +-DBL_MAX), NaN and coordinates far beyond any site never reach the
+    // integer conversion: such a grid has no frame and draws nothing.
+    const double c = cellSize;
+    const bool usable = std::isfinite(c) && c > 0.0 && IsCellRange(extentMin.x / c) &&
+                        IsCellRange(extentMin.y / c) && IsCellRange(extentMax.x / c) &&
+                        IsCellRange(extentMax.y / c) && extentMin.x <= extentMax.x && extentMin.y <= extentMax.y;
+    if (!usable) {
+        SetSize(0, 0);
+        return;
+    }
+    const int64_t imin = int64_t(RoundHalfAway(extentMin.x / c));
+    const int64_t jmin = int64_t(RoundHalfAway(extentMin.y / c));
+    const int64_t imax = int64_t(RoundHalfAway(extentMax.x / c));
+    const int64_t jmax = int64_t(RoundHalfAway(extentMax.y / c));
+    const int64_t width = imax + 2 * kMargin - imin;
+    const int64_t height = jmax + 2 * kMargin - jmin;
+    if (width > int64_t(kMaxSide) || height > int64_t(kMaxSide) || !SetSize(uint32_t(width), uint32_t(height))) {
+        SetSize(0, 0);
+        return;
+    }
+    m_originI = int32_t(kMargin - imin);
+    m_originJ = int32_t(kMargin - jmin);
+    m_hasFrame = true;
+}
+
+bool CEnvLakeGrid::CellOf(double x, double y, int32_t& i, int32_t& j) const {
+    const double u = x / m_cellSize, v = y / m_cellSize;
+    if (!m_hasFrame || !IsCellRange(u) || !IsCellRange(v)) return false;
+    const int64_t ci = int64_t(RoundHalfAway(u)) + m_originI;
+    const int64_t cj = int64_t(RoundHalfAway(v)) + m_originJ;
+    if (ci < INT32_MIN || ci > INT32_MAX || cj < INT32_MIN || cj > INT32_MAX) return false;
+    i = int32_t(ci);
+    j = int32_t(cj);
+    return true;
+}
+
+void CEnvLakeGrid::SetPose(const SEnvPose& pose) {
+    m_poseX = pose.x;
+    m_poseY = pose.y;
+    m_poseHeading = pose.heading;
+    m_sine = std::sin(pose.heading);
+    m_cosine = std::cos(pose.heading);
+}
+
+void CEnvLakeGrid::PlaceBodyPoint(double x, double y, double& wx, double& wy) const {
+    wx = x * m_cosine - y * m_sine + m_poseX;
+    wy = x * m_sine + y * m_cosine + m_poseY;
+}
+
+bool CEnvLakeGrid::DrawPlacedLine(double x0, double y0, double x1, double y1, bool lake) {
+    int32_t i0 = 0, j0 = 0, i1 = 0, j1 = 0;
+    if (!CellOf(x0, y0, i0, j0) || !CellOf(x1, y1, i1, j1)) return false;
+    CAEnvLine& line = lake ? m_lakeLine : m_line;
+    line.SetEnds(i0, j0, i1, j1);
+    line.Draw();
+    return std::llabs(int64_t(i1) - i0) > 1 || std::llabs(int64_t(j1) - j0) > 1;
+}
+
+void CEnvLakeGrid::DrawBodyLine(double x0, double y0, double x1, double y1, bool lake) {
+    double wx0 = 0, wy0 = 0, wx1 = 0, wy1 = 0;
+    PlaceBodyPoint(x0, y0, wx0, wy0);
+    PlaceBodyPoint(x1, y1, wx1, wy1);
+    DrawPlacedLine(wx0, wy0, wx1, wy1, lake);
+}
+
+void CEnvLakeGrid::DrawBodyArc(const CKr2DPoint& s, const CKr2DPoint& e, const CKr2DPoint& m, bool lake) {
+    if (!m_hasFrame) return;
+    double sx = 0, sy = 0, ex = 0, ey = 0, mx = 0, my = 0;
+    PlaceBodyPoint(s.x, s.y, sx, sy);
+    PlaceBodyPoint(e.x, e.y, ex, ey);
+    PlaceBodyPoint(m.x, m.y, mx, my);
+    const double c = m_cellSize;
+    sx /= c, sy /= c, ex /= c, ey /= c, mx /= c, my /= c;
+    const double r2 = (sx - mx) * (sx - mx) + (sy - my) * (sy - my);
+    // An arc whose centre lies beyond every cell number is straight to well within a cell over the grid.
+    if (!IsCellRange(mx) || !IsCellRange(my) || !IsCellRange(sx) || !IsCellRange(sy) || !IsCellRange(ex) ||
+        !IsCellRange(ey) || !(r2 < 0x1p60)) {
+        DrawPlacedLine(sx * c, sy * c, ex * c, ey * c, lake);
+        return;
+    }
+    const int64_t ci = int64_t(RoundHalfAway(mx)), cj = int64_t(RoundHalfAway(my));
+    const int64_t centreI = ci + m_originI, centreJ = cj + m_originJ;
+    const int64_t xs = int64_t(RoundHalfAway(sx)) - ci, ys = int64_t(RoundHalfAway(sy)) - cj;
+    const int64_t xe = int64_t(RoundHalfAway(ex)) - ci, ye = int64_t(RoundHalfAway(ey)) - cj;
+    for (int64_t v : {centreI, centreJ, xs, ys, xe, ye}) {
+        if (v < INT32_MIN || v > INT32_MAX) return;
+    }
+    CAEnvCircle& circle = lake ? m_lakeCircle : m_circle;
+    // Rounded, not truncated: a radius of exactly 5 cells must not lose a unit of r^2 to floating noise.
+    circle.SetArc(int32_t(centreI), int32_t(centreJ), std::llround(r2), int32_t(xs), int32_t(ys), int32_t(xe),
+                  int32_t(ye));
+    circle.Draw();
+}
+
+void CEnvLakeGrid::DrawBodyCircle(const CKr2DPoint& centre, double radius) {
+    if (!std::isfinite(radius) || !(radius > 0.0)) return;
+    const double cx = centre.x, cy = centre.y, r = radius;
+    DrawBodyArc(CKr2DPoint(cx + r, cy), CKr2DPoint(cx, cy - r), centre, false);
+    DrawBodyArc(CKr2DPoint(cx - r, cy), CKr2DPoint(cx, cy + r), centre, false);
+}
+
+void CEnvLakeGrid::DrawBodyEllipse(const CKr2DPoint& centre, double a, double b, double rotation, double t1,
+                                   double t2) {
+    double wx = 0, wy = 0;
+    PlaceBodyPoint(centre.x, centre.y, wx, wy);
+    int32_t ci = 0, cj = 0;
+    if (!CellOf(wx, wy, ci, cj)) return;
+    m_ellipse.centreX = ci;  // the centre snaps to a cell
+    m_ellipse.centreY = cj;
+    m_ellipse.a = a / m_cellSize;
+    m_ellipse.b = b / m_cellSize;
+    m_ellipse.rotation = rotation + m_poseHeading;
+    if (!IsCellRange(m_ellipse.a) || !IsCellRange(m_ellipse.b) || !m_ellipse.SetArc(t1, t2)) return;
+    m_ellipse.Draw();
+}
+
+void CEnvLakeGrid::DrawTraceLine(double x, double y, const SEnvPose& from, const SEnvPose& to, bool lake) {
+    const double c0 = std::cos(from.heading), s0 = std::sin(from.heading);
+    const double c1 = std::cos(to.heading), s1 = std::sin(to.heading);
+    DrawPlacedLine(x * c0 - y * s0 + from.x, x * s0 + y * c0 + from.y, x * c1 - y * s1 + to.x,
+                   x * s1 + y * c1 + to.y, lake);
+}
+
+bool CEnvLakeGrid::DrawWorldLine(double x0, double y0, double x1, double y1, bool lake) {
+    return DrawPlacedLine(x0, y0, x1, y1, lake);
+}
+
+CEnvEnvelopeGrid::CEnvEnvelopeGrid(const std::vector<SEnvStageEntry>* entries,
+                                   const std::vector<SEnvEdgeList>* edgeLists, const CKr2DPoint& extentMin,
+                                   const CKr2DPoint& extentMax, const std::vector<SEnvLakeRecord*>& lakes,
+                                   double cellSize)
+    : CEnvLakeGrid(entries, edgeLists, extentMin, extentMax, cellSize), m_lakes(lakes) {
+    for (SEnvLakeRecord* lake : m_lakes) {
+        if (!CellOf(lake->seed.x, lake->seed.y, lake->seedI, lake->seedJ)) lake->seedI = lake->seedJ = -1;
+    }
+}

@@ -1,0 +1,190 @@
+#include "geometry/env_grid.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <limits>
+
+#include "geometry/env_lake_grid.h"
+
+TEST(EnvGrid, BlockColumnsAndTheCellsThatExist) {
+    struct Case {
+        uint32_t width;
+        uint32_t blockColumns;
+    };
+    // A width that is a multiple of 32 gets a spare block column whose cells do not exist.
+    for (const Case& c : {Case{1, 1}, Case{31, 1}, Case{32, 2}, Case{63, 2}, Case{64, 3}, Case{65, 3}}) {
+        SCOPED_TRACE(c.width);
+        CAEnvGrid grid;
+        ASSERT_TRUE(grid.SetSize(c.width, 40));
+        EXPECT_EQ(grid.GetBlockColumns(), c.blockColumns);
+        EXPECT_EQ(grid.GetBlockRows(), 2u);
+        EXPECT_TRUE(grid.SetCell(c.width - 1, 39));
+        EXPECT_FALSE(grid.SetCell(c.width, 0));
+        EXPECT_FALSE(grid.SetCell(0, 40));
+        EXPECT_FALSE(grid.IsCellSet(c.width, 0u));
+        EXPECT_EQ(grid.GetBlockCount(), 1u);
+    }
+}
+
+TEST(EnvGrid, SettingACellTwiceAllocatesOneBlock) {
+    CAEnvGrid grid;
+    ASSERT_TRUE(grid.SetSize(100, 100));
+    EXPECT_FALSE(grid.IsCellSet(40u, 70u));
+    EXPECT_TRUE(grid.SetCell(40, 70));
+    EXPECT_FALSE(grid.SetCell(40, 70));
+    EXPECT_TRUE(grid.IsCellSet(40u, 70u));
+    EXPECT_FALSE(grid.IsCellSet(40u, 71u));
+    EXPECT_FALSE(grid.IsCellSet(41u, 70u));
+    EXPECT_EQ(grid.GetBlockCount(), 1u);
+    EXPECT_EQ(grid.GetSetCellCount(), 1u);
+}
+
+TEST(EnvGrid, TheThousandAndFirstBlockStartsASecondPool) {
+    CAEnvGrid grid;
+    ASSERT_TRUE(grid.SetSize(32 * 1001, 32));
+    for (uint32_t b = 0; b < 1000; ++b) ASSERT_TRUE(grid.SetCell(b * 32 + b % 32, b % 32));
+    EXPECT_EQ(grid.GetPoolCount(), 1u);
+    ASSERT_TRUE(grid.SetCell(1000 * 32, 0));
+    EXPECT_EQ(grid.GetPoolCount(), 2u);
+    EXPECT_EQ(grid.GetBlockCount(), 1001u);
+    // Earlier blocks kept their contents (and, the table holding plain pointers, their addresses).
+    for (uint32_t b = 0; b < 1000; ++b) ASSERT_TRUE(grid.IsCellSet(b * 32 + b % 32, b % 32));
+    EXPECT_EQ(grid.GetSetCellCount(), 1001u);
+}
+
+TEST(EnvGrid, SignedCellsOffTheGridAreIgnored) {
+    CAEnvGrid grid;
+    ASSERT_TRUE(grid.SetSize(10, 10));
+    for (auto [i, j] : {std::pair<int64_t, int64_t>{-1, 0}, {0, -1}, {10, 0}, {0, 10}, {-(int64_t{1} << 32), 0},
+                        {(int64_t{1} << 32) + 3, 3}}) {
+        EXPECT_FALSE(grid.SetCellAt(i, j));
+        EXPECT_FALSE(grid.IsCellSetAt(i, j));
+    }
+    EXPECT_EQ(grid.GetBlockCount(), 0u);
+}
+
+TEST(EnvGrid, ClearReturnsAllStorageAndKeepsTheSize) {
+    CAEnvGrid grid;
+    ASSERT_TRUE(grid.SetSize(3000, 3000));
+    for (uint32_t k = 0; k < 3000; k += 7) grid.SetCell(k, 2999 - k);
+    ASSERT_GT(grid.GetBlockCount(), 0u);
+    grid.Clear();
+    EXPECT_EQ(grid.GetBlockCount(), 0u);
+    EXPECT_EQ(grid.GetPoolCount(), 0u);
+    EXPECT_EQ(grid.GetSetCellCount(), 0u);
+    EXPECT_FALSE(grid.IsCellSet(0u, 2999u));
+    EXPECT_EQ(grid.GetWidth(), 3000u);
+    EXPECT_TRUE(grid.SetCell(0, 2999));
+}
+
+TEST(EnvGrid, SizesBeyondTheCapAreRefusedCleanly) {
+    struct Case {
+        uint32_t width, height;
+    };
+    for (const Case& c : {Case{CAEnvGrid::kMaxSide + 1, 1}, Case{1, CAEnvGrid::kMaxSide + 1},
+                          Case{uint32_t{1} << 17, (uint32_t{1} << 16) + 1}, Case{UINT32_MAX, UINT32_MAX}}) {
+        CAEnvGrid grid;
+        EXPECT_FALSE(grid.SetSize(c.width, c.height));
+        EXPECT_EQ(grid.GetWidth(), 0u);
+        EXPECT_EQ(grid.GetHeight(), 0u);
+        EXPECT_FALSE(grid.SetCell(0, 0));
+    }
+}
+
+TEST(EnvGrid, FindFirstSetInRow) {
+    CAEnvGrid grid;
+    ASSERT_TRUE(grid.SetSize(200, 50));
+    grid.SetCell(5, 3);
+    grid.SetCell(150, 3);  // beyond two absent blocks
+    grid.SetCell(199, 49);
+    struct Case {
+        SEnvCell from, expected;
+    };
+    for (const Case& c : {Case{{0, 3}, {5, 3}}, Case{{5, 3}, {5, 3}}, Case{{6, 3}, {150, 3}},
+                          Case{{151, 3}, {-1, -1}}, Case{{0, 4}, {-1, -1}}, Case{{0, 49}, {199, 49}},
+                          Case{{200, 3}, {-1, -1}}, Case{{-5, 3}, {5, 3}}, Case{{0, 50}, {-1, -1}},
+                          Case{{0, -1}, {-1, -1}}}) {
+        const SEnvCell found = grid.FindFirstSetInRow(c.from);
+        EXPECT_EQ(found, c.expected) << c.from.i << "," << c.from.j << " -> " << found.i << "," << found.j;
+    }
+}
+
+TEST(EnvLakeGrid, FrameRoundsHalfAwayFromZeroAndKeepsAMarginOfTen) {
+    struct Case {
+        double minX, minY, maxX, maxY, cell;
+        int32_t originI, originJ;
+        uint32_t width, height;
+    };
+    const Case cases[] = {
+        {0.0, 0.0, 1.0, 2.0, 0.1, 10, 10, 30, 40},
+        // -0.5 cells rounds to -1, +0.5 to +1.
+        {-0.05, -0.05, 0.05, 0.05, 0.1, 11, 11, 22, 22},
+        // -2.4 cells rounds to -2, 2.5 to 3, -2.5 to -3.
+        {-2.4, -2.5, 2.5, 2.4, 1.0, 12, 13, 25, 25},
+        {-3.0, -7.0, 5.0, 5.0, 1.0, 13, 17, 28, 32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.minX);
+        CEnvLakeGrid grid(nullptr, nullptr, CKr2DPoint(c.minX, c.minY), CKr2DPoint(c.maxX, c.maxY), c.cell);
+        ASSERT_TRUE(grid.HasFrame());
+        EXPECT_EQ(grid.m_originI, c.originI);
+        EXPECT_EQ(grid.m_originJ, c.originJ);
+        EXPECT_EQ(grid.GetWidth(), c.width);
+        EXPECT_EQ(grid.GetHeight(), c.height);
+        int32_t i = 0, j = 0;
+        ASSERT_TRUE(grid.CellOf(c.minX, c.minY, i, j));
+        EXPECT_EQ(i, 10);
+        EXPECT_EQ(j, 10);
+        EXPECT_EQ(grid.CellX(i), RoundHalfAway(c.minX / c.cell) * c.cell);
+    }
+}
+
+TEST(EnvLakeGrid, ExtentsThatCannotBeCellsGiveAGridWithoutFrame) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        double minX, minY, maxX, maxY, cell;
+    };
+    const Case cases[] = {
+        {"nothing measured", DBL_MAX, DBL_MAX, -DBL_MAX, -DBL_MAX, 0.01},
+        {"NaN", nan, 0.0, 1.0, 1.0, 0.01},
+        {"infinite", 0.0, 0.0, inf, 1.0, 0.01},
+        {"huge coordinates", -1e300, 0.0, 1e300, 1.0, 0.01},
+        {"beyond the cell cap", 0.0, 0.0, 2000.0, 2000.0, 0.01},
+        {"beyond a side", 0.0, 0.0, 1.2e7, 0.0, 0.01},
+        {"inverted", 1.0, 1.0, 0.0, 0.0, 0.01},
+        {"zero cell", 0.0, 0.0, 1.0, 1.0, 0.0},
+        {"negative cell", 0.0, 0.0, 1.0, 1.0, -0.1},
+        {"NaN cell", 0.0, 0.0, 1.0, 1.0, nan},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CEnvLakeGrid grid(nullptr, nullptr, CKr2DPoint(c.minX, c.minY), CKr2DPoint(c.maxX, c.maxY), c.cell);
+        EXPECT_FALSE(grid.HasFrame());
+        EXPECT_EQ(grid.GetWidth(), 0u);
+        EXPECT_FALSE(grid.DrawWorldLine(0.0, 0.0, 1.0, 1.0, true));
+        grid.DrawBodyCircle(CKr2DPoint(0.0, 0.0), 0.5);
+        EXPECT_EQ(grid.GetSetCellCount(), 0u);
+    }
+}
+
+TEST(EnvEnvelopeGrid, LakeSeedCellsAreComputedInItsFrame) {
+    SEnvLakeRecord atOrigin, offset, farAway;
+    atOrigin.seed = CKr2DPoint(0.0, 0.0);
+    offset.seed = CKr2DPoint(2.5, -1.4);
+    farAway.seed = CKr2DPoint(1e300, 0.0);
+    CEnvEnvelopeGrid grid(nullptr, nullptr, CKr2DPoint(-3.0, -7.0), CKr2DPoint(5.0, 5.0),
+                          {&atOrigin, &offset, &farAway}, 1.0);
+    ASSERT_EQ(grid.m_originI, 13);
+    ASSERT_EQ(grid.m_originJ, 17);
+    EXPECT_EQ(atOrigin.seedI, 13);
+    EXPECT_EQ(atOrigin.seedJ, 17);
+    EXPECT_EQ(offset.seedI, 16);
+    EXPECT_EQ(offset.seedJ, 16);
+    EXPECT_EQ(farAway.seedI, -1);
+    EXPECT_EQ(farAway.seedJ, -1);
+    EXPECT_EQ(grid.m_lakes.size(), 3u);
+}
