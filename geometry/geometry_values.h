@@ -7,6 +7,7 @@
 
 class CKrAngle;
 class CKrDiffAngle;
+class CQODefArchiveStream;
 
 // The double nearest to pi (acos(-1)), and two pi.
 inline constexpr double kKrPi = 3.141592653589793;
@@ -125,6 +126,11 @@ public:
     void GlobalToLocal(CKr2DLocation& l) const;
     CKr2DLocation ToGlobal(const CKr2DLocation& frame) const;
     CKr2DLocation ToLocal(const CKr2DLocation& frame) const;
+
+    // Stored form (geometry/stored_forms.cpp): int32 marker 1, then x, y and heading as doubles.
+    void Write(CQODefArchiveStream& stream) const;
+    // Another marker, or doubles cut off, leave the location undefined; true when it was read.
+    bool Read(CQODefArchiveStream& stream);
 
     double x = 0.0;
     double y = 0.0;

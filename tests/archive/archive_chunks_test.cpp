@@ -8,16 +8,12 @@
 
 #include "archive/archive.h"
 #include "tests/support/cad_style_fields.h"
+#include "tests/support/stream_bytes.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Written(CQODefArchive& ar) {
-    size_t n = 0;
-    const uint8_t* p = ar.WriteStream().GetBuffer(n);
-    return p ? Bytes(p, p + n) : Bytes();
-}
 
 // ---------------------------------------------------------------- chunk headers
 
@@ -134,7 +130,7 @@ TEST(ArchiveChunks, HeaderBytes) {
     CQODefArchive ar;
     ar.WriteChunkHeader(241, 5);
     ar.WriteChunkHeader(9148, 1);
-    EXPECT_EQ(Written(ar), (Bytes{241, 5, 0xBC, 0x23, 1, 0}));
+    EXPECT_EQ(StreamBytes(ar.WriteStream()), (Bytes{241, 5, 0xBC, 0x23, 1, 0}));
 }
 
 TEST(ArchiveChunks, HeaderFailures) {
@@ -205,7 +201,7 @@ TEST(ArchiveChunks, CompactIntegerEncodingOfEveryLength) {
     for (const Case& c : cases) {
         CQODefArchive ar;
         ar.WriteCompactInt({c.sign, c.magnitude});
-        EXPECT_EQ(Written(ar), c.bytes) << c.magnitude;
+        EXPECT_EQ(StreamBytes(ar.WriteStream()), c.bytes) << c.magnitude;
         const uint64_t expected = c.sign ? 0 - c.magnitude : c.magnitude;
         EXPECT_EQ(static_cast<uint64_t>(ar.ReadCompactInt()), expected) << c.magnitude;
         EXPECT_EQ(ar.Remaining(), 0u);
@@ -306,7 +302,7 @@ TEST(ArchiveChunks, TruncationAtEveryByteOfAContainerFails) {
     CCadStyleMap styles{{1, CCadStyle(0xFF00FFu)}, {2, CCadStyle()}};
     full.WriteStyleMap(styles);
     full.WriteUInt32List({1, 2, 3});
-    const Bytes bytes = Written(full);
+    const Bytes bytes = StreamBytes(full.WriteStream());
     for (size_t cut = 0; cut <= bytes.size(); ++cut) {
         CQODefArchive ar(bytes.data(), cut);
         CCadStyleMap map;
@@ -346,7 +342,7 @@ TEST(ArchiveChunks, StyleWrittenFormDropsTheHighRgbByte) {
     CCadStyle style(0xAA332211u, 7);
     style.m_colourIndex = -1;
     style.Write(ar);
-    EXPECT_EQ(Written(ar), (Bytes{100, 255, 0x11, 0x22, 0x33, 0x01, 0xF0, 0xFF, 7, 0}));
+    EXPECT_EQ(StreamBytes(ar.WriteStream()), (Bytes{100, 255, 0x11, 0x22, 0x33, 0x01, 0xF0, 0xFF, 7, 0}));
 }
 
 }  // namespace

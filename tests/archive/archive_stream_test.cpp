@@ -8,16 +8,12 @@
 #include <vector>
 
 #include "tests/support/comma_locale.h"
+#include "tests/support/stream_bytes.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Contents(const CQODefArchiveStream& s) {
-    size_t n = 0;
-    const uint8_t* p = s.GetBuffer(n);
-    return p ? Bytes(p, p + n) : Bytes();
-}
 
 CQODefArchiveStream StreamOf(const Bytes& bytes) {
     CQODefArchiveStream s;
@@ -97,7 +93,7 @@ TEST(ArchiveStream, BinaryFormIsLittleEndianAndStringsCarryTheUtf8Marker) {
     s.WriteDouble(1.0);
     s.WriteString("");
     s.WriteString("ab");
-    EXPECT_EQ(Contents(s), (Bytes{0x02, 0x01, 0xFE, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F,
+    EXPECT_EQ(StreamBytes(s), (Bytes{0x02, 0x01, 0xFE, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F,
                                   1, 0, 0, 0, 0, 3, 0, 0, 0, 0, 'a', 'b'}));
 }
 
@@ -115,7 +111,7 @@ TEST(ArchiveStream, TextFormIsDecimalTextWithColons) {
         const std::string t = "7:1:-12:3.14159:1e-07:x:2:ab";
         return Bytes(t.begin(), t.end());
     }();
-    EXPECT_EQ(Contents(s), expected_text);
+    EXPECT_EQ(StreamBytes(s), expected_text);
 }
 
 TEST(ArchiveStream, TextNumbersUseADotUnderACommaLocale) {
@@ -131,7 +127,7 @@ TEST(ArchiveStream, TextNumbersUseADotUnderACommaLocale) {
     float f = 0;
     EXPECT_TRUE(s.ReadDouble(d));
     EXPECT_TRUE(s.ReadFloat(f));
-    const Bytes text = Contents(s);
+    const Bytes text = StreamBytes(s);
     std::locale::global(std::locale::classic());
     setlocale(LC_NUMERIC, "C");
     EXPECT_EQ(std::string(text.begin(), text.end()), "2.5:0.75:");
@@ -245,7 +241,7 @@ TEST(ArchiveStream, BufferOperations) {
     EXPECT_EQ(n, 1u);
     uint8_t* fresh = s.Resize(4);
     ASSERT_NE(fresh, nullptr);
-    EXPECT_EQ(Contents(s), (Bytes{0, 0, 0, 0}));
+    EXPECT_EQ(StreamBytes(s), (Bytes{0, 0, 0, 0}));
     EXPECT_EQ(s.Remaining(), 4u);
     EXPECT_EQ(s.Resize(0), nullptr);
 }

@@ -6,16 +6,12 @@
 #include <vector>
 
 #include "archive/archive.h"
+#include "tests/support/stream_bytes.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Contents(CQODefArchiveStream& s) {
-    size_t n = 0;
-    const uint8_t* p = s.GetBuffer(n);
-    return p ? Bytes(p, p + n) : Bytes();
-}
 
 Bytes Payload(size_t n) {
     Bytes bytes(n);
@@ -48,7 +44,7 @@ bool Unwrap(const Bytes& bytes, Bytes& plain) {
     CQODefArchive target;
     target.WriteInt32(77);  // must be replaced, or emptied on failure
     const bool ok = target.UnwrapStoredBlob(source);
-    plain = Contents(target.ReadStream());
+    plain = StreamBytes(target.ReadStream());
     return ok;
 }
 
@@ -60,7 +56,7 @@ TEST(StoredBlob, RoundTripsInEveryWritableKind) {
             ASSERT_TRUE(source.WriteStoredBlob(plain.data(), plain.size(), kind));
             CQODefArchive target;
             ASSERT_TRUE(target.UnwrapStoredBlob(source)) << n << " kind " << int(kind);
-            EXPECT_EQ(Contents(target.ReadStream()), plain);
+            EXPECT_EQ(StreamBytes(target.ReadStream()), plain);
             EXPECT_EQ(target.Remaining(), plain.size());
         }
     }
@@ -143,7 +139,7 @@ TEST(StoredBlob, TruncationAtEveryByteFails) {
         CQODefArchive whole;
         const Bytes plain = Payload(200);
         ASSERT_TRUE(whole.WriteStoredBlob(plain.data(), plain.size(), kind));
-        const Bytes bytes = Contents(whole.WriteStream());
+        const Bytes bytes = StreamBytes(whole.WriteStream());
         // Cut after the kind byte; shorter cuts may still be a valid (empty) raw blob or a bad header.
         for (size_t cut = 5; cut < bytes.size(); ++cut) {
             const Bytes prefix(bytes.begin(), bytes.begin() + cut);
@@ -162,7 +158,7 @@ TEST(StoredBlob, AnArchiveCanUnwrapItself) {
     CQODefArchive ar;
     ASSERT_TRUE(ar.WriteStoredBlob(plain.data(), plain.size(), CQODefArchive::kStoredBlobZlib));
     ASSERT_TRUE(ar.UnwrapStoredBlob(ar));
-    EXPECT_EQ(Contents(ar.ReadStream()), plain);
+    EXPECT_EQ(StreamBytes(ar.ReadStream()), plain);
 }
 
 }  // namespace
