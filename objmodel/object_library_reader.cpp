@@ -1,0 +1,352 @@
+#include "objmodel/object_library_reader.h"
+
+#include "archive/object_guid.h"
+
+#include <cctype>
+#include <filesystem>
+#include <set>
+
+namespace {
+
+struct SReaderState {
+    std::string path;
+    std::string language = "en";  // a column-name suffix: only ever this constant
+    int release = 0;
+    int secondNumber = 0;
+    bool hasDDDDrawings = false;
+};
+
+SReaderState& State() {
+    static SReaderState state;
+    return state;
+}
+
+CKrSQLite& Db() { return GlobalSQLite(); }
+
+bool ReadBlobColumn(sqlite3_stmt* statement, int column, std::vector<std::uint8_t>& out) {
+    if (sqlite3_column_type(statement, column) == SQLITE_NULL) return false;
+    // Blobs hold zero bytes: read them with the blob API and their byte count, never as text.
+    const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(statement, column));
+    const int length = sqlite3_column_bytes(statement, column);
+    out.assign(bytes, bytes + (bytes ? length : 0));
+    return true;
+}
+
+bool ReadFirstBlob(const std::string& sql, const CKrSQLiteParams& params, std::vector<std::uint8_t>& out) {
+    CKrSQLiteStatement statement = Db().Prepare(sql, params);
+    if (!statement || sqlite3_step(statement.get()) != SQLITE_ROW) return false;
+    return ReadBlobColumn(statement.get(), 0, out);
+}
+
+// LIKE pattern that finds the text literally anywhere: its wildcards and the escape character escaped.
+std::string ContainsPattern(const std::string& text) {
+    std::string pattern = "%";
+    for (char c : text) {
+        if (c == '%' || c == '_' || c == '\\') pattern += '\\';
+        pattern += c;
+    }
+    return pattern + "%";
+}
+
+bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// Copies a column condition into SQL, token by token. Only comparison vocabulary passes; every quoted
+// text becomes a bound parameter, and "{0}" (template conditions only) becomes the column.
+bool TranslateCondition(const std::string& condition, const std::string* column, std::string& sql,
+                        CKrSQLiteParams& params) {
+    static const std::set<std::string> kKeywords = {"AND", "OR", "NOT", "IS", "NULL", "LIKE", "BETWEEN", "IN"};
+    std::size_t i = 0;
+    const std::size_t n = condition.size();
+    while (i < n) {
+        const char c = condition[i];
+        if (c == ' ' || c == '\t') {
+            sql += c;
+            ++i;
+        } else if (std::isdigit(static_cast<unsigned char>(c)) ||
+                   (c == '.' && i + 1 < n && std::isdigit(static_cast<unsigned char>(condition[i + 1])))) {
+            const std::size_t start = i;
+            while (i < n && std::isdigit(static_cast<unsigned char>(condition[i]))) ++i;
+            if (i < n && condition[i] == '.') {
+                ++i;
+                while (i < n && std::isdigit(static_cast<unsigned char>(condition[i]))) ++i;
+            }
+            if (i < n && (condition[i] == 'e' || condition[i] == 'E')) {
+                ++i;
+                if (i < n && (condition[i] == '+' || condition[i] == '-')) ++i;
+                if (i == n || !std::isdigit(static_cast<unsigned char>(condition[i]))) return false;
+                while (i < n && std::isdigit(static_cast<unsigned char>(condition[i]))) ++i;
+            }
+            if (i < n && IsWordChar(condition[i])) return false;
+            sql.append(condition, start, i - start);
+        } else if (c == '\'') {
+            std::string text;
+            for (++i;; ++i) {
+                if (i == n) return false;  // unterminated text
+                if (condition[i] == '\'') {
+                    if (i + 1 < n && condition[i + 1] == '\'') {
+                        text += '\'';
+                        ++i;
+                    } else {
+                        ++i;
+                        break;
+                    }
+                } else {
+                    text += condition[i];
+                }
+            }
+            sql += '?';
+            params.emplace_back(std::move(text));
+        } else if (std::isalpha(static_cast<unsigned char>(c))) {
+            const std::size_t start = i;
+            while (i < n && IsWordChar(condition[i])) ++i;
+            std::string word = condition.substr(start, i - start);
+            std::string upper = word;
+            for (char& u : upper) u = static_cast<char>(std::toupper(static_cast<unsigned char>(u)));
+            if (kKeywords.count(upper) == 0) return false;
+            sql += word;
+        } else if (c == '{') {
+            if (column == nullptr || condition.compare(i, 3, "{0}") != 0) return false;
+            sql += *column;
+            i += 3;
+        } else if (c == '=' || c == '<' || c == '>' || c == '!' || c == '(' || c == ')' || c == ',' || c == '+' ||
+                   c == '-') {
+            if (c == '-' && i + 1 < n && condition[i + 1] == '-') return false;  // a comment
+            if (c == '!' && (i + 1 == n || condition[i + 1] != '=')) return false;
+            sql += c;
+            ++i;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool BuildObjectListStatement(const SQODefListQuery& query, SQODefListCursor& cursor) {
+    std::string select;
+    std::string where;
+    std::string order;
+    CKrSQLiteParams params;
+    for (const SQODefListColumn& request : query.columns) {
+        std::string col = "f" + std::to_string(request.attrId);
+        select += (select.empty() ? "" : ",") + col;
+        if (request.textFlag == 0) col = " CAST(" + col + " AS REAL) ";
+        if (request.order != 0) {
+            order += (order.empty() ? " ORDER BY " : ",") + col + (request.order < 1 ? " DESC" : " ASC");
+        }
+        if (!request.condition.empty()) {
+            where += where.empty() ? " where " : " AND ";
+            if (request.conditionKind == SQODefListColumn::kConditionTemplate) {
+                if (!TranslateCondition(request.condition, &col, where, params)) return false;
+            } else {
+                where += col + " ";
+                if (!TranslateCondition(request.condition, nullptr, where, params)) return false;
+            }
+        }
+    }
+    int table = 0;
+    for (const SQODefListColumn& request : query.columns) {
+        table = CQODefDBReader::AttributeTable(request.attrId);
+        if (table != 0) break;
+    }
+    if (table == 0) {
+        if (query.termAttrIds.empty()) return false;
+        table = CQODefDBReader::AttributeTable(query.termAttrIds.front());
+    }
+    where += (where.empty() ? " WHERE " : " AND ");
+    where += " fFilter=0 ";
+    where += CQODefDBReader::BuildWhereTerm(query, "AND", params);
+    if (!select.empty()) select = "," + select;
+    const std::string sql = "Select b.fHead " + select + " FROM memDB.tAttribData_" + std::to_string(table) +
+                            " a   INNER JOIN memDB.tObjData b      ON a.fObjId = b.fObjId " + where + order;
+    cursor.statement = Db().Prepare(sql, params);
+    return cursor.statement != nullptr;
+}
+
+}  // namespace
+
+int CQODefDBReader::AttributeTable(std::int32_t attrId) {
+    if (attrId < 1) return 0;
+    if (attrId <= 143) return 1;
+    if (attrId <= 215) return 2;
+    if (attrId <= 319) return 3;
+    if (attrId <= 419) return 4;
+    return 0;
+}
+
+bool CQODefDBReader::OpenObjectLibrary(const std::string& folder, const std::string& key) {
+    return OpenLibrary((std::filesystem::path(folder) / kObjectLibraryFileName).string(), key);
+}
+
+bool CQODefDBReader::OpenLibrary(const std::string& path, const std::string& key) {
+    SReaderState& state = State();
+    state.path = path;
+    state.release = 0;
+    state.secondNumber = 0;
+    state.hasDDDDrawings = false;
+    if (!Open(key, CQODefHeadFilter())) return false;
+    state.release = Db().QueryIntFormat(0, "SELECT fData FROM main.tHeader WHERE fDataId=%u", 1u);
+    state.secondNumber = Db().QueryIntFormat(0, "SELECT fData FROM main.tHeader WHERE fDataId=%u", 2u);
+    state.hasDDDDrawings = !Db().QueryText(std::string(), "SELECT fObjId FROM main.tDDDDrawings LIMIT 1").empty();
+    return true;
+}
+
+bool CQODefDBReader::Open(const std::string& key, const CQODefHeadFilter& filter) {
+    const std::string& path = State().path;
+    if (!Db().Open(path, key.c_str()) && !Db().Open(path, nullptr)) return false;
+    return BuildMemoryDb(filter);
+}
+
+void CQODefDBReader::Close() { Db().Close(); }
+
+void CQODefDBReader::CloseLibrary() {
+    Close();
+    State().path.clear();
+}
+
+bool CQODefDBReader::BuildMemoryDb(const CQODefHeadFilter& filter) {
+    CKrSQLite& db = Db();
+    db.Exec("DETACH DATABASE memDB");
+    if (db.Exec("ATTACH DATABASE ':memory:' AS memDB") < 0) return false;
+    // A view in a library could run any query, even an endless one, whenever a table name is read.
+    if (db.QueryInt("SELECT COUNT(*) FROM main.sqlite_master WHERE type='view'", -1) != 0) return false;
+    if (!db.CopyTable("tAttribInfo", "memDB", "main", "tAttribInfo")) return false;
+    if (!db.CopyTable("tTexts", "memDB", "main", "tTexts")) return false;
+    if (!db.CopyTableSchema("main", "tObjData", "memDB", "tObjData")) return false;
+    if (db.Exec("INSERT INTO memDB.tObjData(fObjId, fDesignation, fHead) SELECT fObjId, fDesignation, fHead FROM "
+                "main.tObjData") < 0) {
+        return false;
+    }
+    for (int n = 1; n <= 4; ++n) {
+        const std::string table = "tAttribData_" + std::to_string(n);
+        if (!db.CopyTable(table, "memDB", "main", table)) return false;
+        if (db.ExecFormat("CREATE INDEX %s.%s_i1 ON %s(fFilter);", "memDB", table.c_str(), table.c_str()) < 0) {
+            return false;
+        }
+        if (!filter) continue;  // keeps every object: no head needs to be looked at
+        CKrSQLiteStatement heads =
+            db.Prepare("SELECT a._rowid_, b.fHead FROM memDB." + table +
+                       " a INNER JOIN memDB.tObjData b ON a.fObjId=b.fObjId");
+        if (!heads) return false;
+        std::vector<std::int64_t> refused;
+        std::vector<std::uint8_t> head;
+        while (sqlite3_step(heads.get()) == SQLITE_ROW) {
+            head.clear();
+            ReadBlobColumn(heads.get(), 1, head);
+            if (!filter(head)) refused.push_back(sqlite3_column_int64(heads.get(), 0));
+        }
+        heads.reset();
+        for (std::int64_t row : refused) {
+            if (db.Exec("DELETE FROM memDB." + table + " WHERE _rowid_=?", {row}) < 0) return false;
+        }
+    }
+    return LocaliseTextAttributes();
+}
+
+bool CQODefDBReader::LocaliseTextAttributes() {
+    CKrSQLite& db = Db();
+    CKrSQLiteTable ids = db.GetTable("SELECT fAttrId FROM memDB.tAttribInfo WHERE fValueType=20");
+    std::set<int> attrIds;
+    for (int row = 0; row < ids.GetRows(); ++row) {
+        ids.SetRow(row);
+        attrIds.insert(ids.GetInt(0));
+    }
+    const std::string& language = State().language;
+    for (int attrId : attrIds) {
+        const int table = AttributeTable(attrId);
+        if (table == 0) continue;
+        const std::string column = "f" + std::to_string(attrId);
+        // "##<text id>" becomes the text itself (empty when the library has none); the text is copied by
+        // SQLite from table to table and never pasted into a statement.
+        db.Exec("UPDATE memDB.tAttribData_" + std::to_string(table) + " SET " + column + "=COALESCE((SELECT fText_" +
+                language + " FROM memDB.tTexts WHERE fTextId=CAST(substr(" + column +
+                ",3) AS INTEGER)),'') WHERE substr(" + column + ",1,2)='##'");
+    }
+    return true;
+}
+
+bool CQODefDBReader::ReadObjectHead(unsigned id, std::vector<std::uint8_t>& head) {
+    const std::string text = ObjectIdToText(id);
+    return ReadFirstBlob(" SELECT fHead   FROM memDB.tObjData   WHERE fObjId=? OR fTemplateId=? ", {text, text},
+                         head);
+}
+
+bool CQODefDBReader::ReadObjectData(unsigned id, std::vector<std::uint8_t>& data) {
+    const std::string text = ObjectIdToText(id);
+    if (id > 999999 || (id >= 20000 && id <= 20500)) {
+        return ReadFirstBlob(" SELECT fData   FROM memDB.tObjData   WHERE fObjId=? OR fTemplateId=? ", {text, text},
+                             data);
+    }
+    return ReadFirstBlob(" SELECT fData   FROM main.tObjData   WHERE fObjId=? ", {text}, data);
+}
+
+bool CQODefDBReader::ReadHistoryBlob(std::vector<std::uint8_t>& data) {
+    CKrSQLiteTable table = Db().GetTable("SELECT fData FROM main.tHeader WHERE fDataId=7");
+    if (table.GetRows() != 1) return false;
+    bool isNull = false;
+    const std::string text = table.GetFirst(isNull);
+    if (isNull) return false;
+    CKrSQLiteBinary binary;
+    binary.SetEncoded(text.c_str());
+    const std::uint8_t* bytes = binary.GetBinary();
+    if (bytes == nullptr) return false;
+    data.assign(bytes, bytes + binary.GetBinaryLength());
+    return true;
+}
+
+std::string CQODefDBReader::ReadAttribute134(unsigned id) {
+    return Db().QueryText(std::string(), "Select f134 FROM main.tAttribData_1 WHERE fObjId=?", {ObjectIdToText(id)});
+}
+
+std::string CQODefDBReader::GetText(unsigned textId) {
+    std::string text = Db().QueryTextFormat(std::string(), "SELECT fText_%s FROM memDB.tTexts WHERE fTextId=%u",
+                                            State().language.c_str(), textId);
+    if (text.empty()) text = "CQODefDBReader: Text id " + std::to_string(textId) + " not found!";
+    return text;
+}
+
+std::string CQODefDBReader::GetLibraryText(unsigned textId) {
+    return textId == 0 ? std::string() : GetText(textId);
+}
+
+std::string CQODefDBReader::BuildWhereTerm(const SQODefListQuery& query, const std::string& joiner,
+                                           CKrSQLiteParams& params) {
+    if (query.likeText.empty() && query.equalsText.empty()) return std::string();
+    const bool like = !query.likeText.empty();
+    const std::string value = like ? ContainsPattern(query.likeText) : query.equalsText;
+    std::string terms;
+    for (std::int32_t attrId : query.termAttrIds) {
+        if (!terms.empty()) terms += " OR ";
+        terms += "f" + std::to_string(attrId) + (like ? " LIKE ? ESCAPE '\\'" : " = ?");
+        params.emplace_back(value);
+    }
+    std::string result = " (" + terms + ")";
+    if (!joiner.empty()) result = " " + joiner + " " + result;
+    return result;
+}
+
+bool CQODefDBReader::QueryObjectList(SQODefListCursor& cursor, const SQODefListQuery& query, SQODefListRow& row) {
+    if (!cursor.started) {
+        cursor.started = true;
+        if (!BuildObjectListStatement(query, cursor)) cursor.statement.reset();
+    }
+    if (!cursor.statement) return false;
+    sqlite3_stmt* statement = cursor.statement.get();
+    if (sqlite3_step(statement) != SQLITE_ROW) {
+        cursor.statement.reset();
+        return false;
+    }
+    row.values.clear();
+    row.head.clear();
+    ReadBlobColumn(statement, 0, row.head);
+    for (std::size_t i = 0; i < query.columns.size(); ++i) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, static_cast<int>(i) + 1));
+        const int length = sqlite3_column_bytes(statement, static_cast<int>(i) + 1);
+        row.values.push_back({query.columns[i].attrId, text ? std::string(text, static_cast<std::size_t>(length)) : ""});
+    }
+    return true;
+}
+
+const std::string& CQODefDBReader::GetLibraryPath() { return State().path; }
+int CQODefDBReader::GetReleaseNumber() { return State().release; }
+int CQODefDBReader::GetSecondNumber() { return State().secondNumber; }
+bool CQODefDBReader::HasDDDDrawings() { return State().hasDDDDrawings; }
