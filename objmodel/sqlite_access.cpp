@@ -135,9 +135,14 @@ bool CKrSQLite::Open(const std::string& path, const char* key) {
     // Read-write for the connection (attached in-memory databases must be writable); the VFS opens the
     // file itself read-only, and without SQLITE_OPEN_CREATE a missing file is an error.
     int flags = SQLITE_OPEN_READWRITE;
-    if (StartsWithFileScheme(path)) flags |= SQLITE_OPEN_URI;
+    std::string name = path;
+    if (StartsWithFileScheme(name)) {
+        // SQLite only recognises the scheme in lower case; "FILE:" would otherwise name a plain file.
+        flags |= SQLITE_OPEN_URI;
+        name.replace(0, 5, "file:");
+    }
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &db, flags, PageCodecVfsName());
+    const int rc = sqlite3_open_v2(name.c_str(), &db, flags, PageCodecVfsName());
     if (rc != SQLITE_OK) {
         m_lastResult = rc;
         m_errorText = std::string(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) + " (" + std::to_string(rc) + ")";
