@@ -150,7 +150,7 @@ TEST(PageCodecVfs, EveryPageSizeAndSchemeReadsBack) {
         {
             sqlite3* raw = nullptr;
             ASSERT_EQ(sqlite3_open(plain.c_str(), &raw), SQLITE_OK);
-            const std::string sql = "PRAGMA page_size=" + std::to_string(pageSize) +
+            const std::string sql = "PRAGMA synchronous=OFF; PRAGMA page_size=" + std::to_string(pageSize) +
                                     "; CREATE TABLE t(id INTEGER PRIMARY KEY, b BLOB);"
                                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<40) "
                                     "INSERT INTO t SELECT i, zeroblob(3000) || randomblob(i*50) FROM n;";

@@ -23,7 +23,8 @@ std::string MakeDatabase(const std::string& name, const std::string& sql) {
     std::filesystem::remove(path);
     sqlite3* raw = nullptr;
     EXPECT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+    const std::string all = "PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY;" + sql;
+    EXPECT_EQ(sqlite3_exec(raw, all.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
     sqlite3_close(raw);
     return path;
 }
