@@ -4,6 +4,7 @@
 
 #include "objmodel/object_library_reader.h"
 #include "page_encrypter.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +16,6 @@
 namespace {
 
 constexpr char kLibraryKey[] = "pQw7#Lm2^Zr9Tx4!Vb6Nc8Hd3";
-
-std::string TempFile(const std::string& name) {
-    const auto dir = std::filesystem::path(testing::TempDir()) / "hangrel_library_reader";
-    std::filesystem::create_directories(dir);
-    return (dir / name).string();
-}
 
 // History text: offset 1, then 0x01 0x01 (0x01), 0x01 0x03 (0x28), 0x41 (0x42), 0xFF (0x00).
 const std::string kHistoryText = "\x01\x01\x01\x01\x03\x41\xFF";
@@ -66,7 +61,7 @@ INSERT INTO tDDDDrawings VALUES ('1001');
 // Writes the fixture library, then runs extra SQL on it (to damage or vary it); the history text is bound.
 std::string MakeLibrary(const std::string& name, const std::string& extraSql = std::string(),
                         const std::string& history = kHistoryText) {
-    const std::string path = TempFile(name);
+    const std::string path = TestFile(name);
     std::filesystem::remove(path);
     sqlite3* raw = nullptr;
     EXPECT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
@@ -233,7 +228,7 @@ TEST(ObjectLibraryReaderOpen, EncryptedLibrariesOpenWithTheKeyOnly) {
     const std::string plain = MakeLibrary("plain-source.hgr3obj");
     for (EPageCipherScheme scheme : {EPageCipherScheme::Current, EPageCipherScheme::Legacy}) {
         SCOPED_TRACE(scheme == EPageCipherScheme::Current ? "current" : "legacy");
-        const std::string path = TempFile("encrypted.hgr3obj");
+        const std::string path = TestFile("encrypted.hgr3obj");
         ASSERT_TRUE(EncryptDatabaseFile(plain, path, kLibraryKey, scheme));
         ASSERT_TRUE(CQODefDBReader::OpenLibrary(path, kLibraryKey)) << Db().GetErrorText();
         EXPECT_EQ(CQODefDBReader::GetReleaseNumber(), 4711);
@@ -247,7 +242,7 @@ TEST(ObjectLibraryReaderOpen, EncryptedLibrariesOpenWithTheKeyOnly) {
 }
 
 TEST(ObjectLibraryReaderOpen, FolderOpenFindsTheLibraryByName) {
-    const auto folder = std::filesystem::path(TempFile("QOD"));
+    const auto folder = std::filesystem::path(TestFile("QOD"));
     std::filesystem::create_directories(folder);
     std::filesystem::copy_file(MakeLibrary("for-folder.hgr3obj"), folder / kObjectLibraryFileName,
                                std::filesystem::copy_options::overwrite_existing);
@@ -259,12 +254,12 @@ TEST(ObjectLibraryReaderOpen, FolderOpenFindsTheLibraryByName) {
 }
 
 TEST(ObjectLibraryReaderOpen, DamagedOrMissingLibrariesFail) {
-    const std::string missing = TempFile("missing.hgr3obj");
+    const std::string missing = TestFile("missing.hgr3obj");
     std::filesystem::remove(missing);
     EXPECT_FALSE(CQODefDBReader::OpenLibrary(missing, kLibraryKey));
     EXPECT_FALSE(std::filesystem::exists(missing));
 
-    const std::string text = TempFile("text.hgr3obj");
+    const std::string text = TestFile("text.hgr3obj");
     std::ofstream(text) << std::string(4096, 'x');
     EXPECT_FALSE(CQODefDBReader::OpenLibrary(text, kLibraryKey));
 

@@ -4,6 +4,7 @@
 #include "objmodel/page_cipher.h"
 #include "objmodel/sqlite_access.h"
 #include "page_encrypter.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -21,12 +22,6 @@ std::string Vector(const char* name) { return std::string(HANGREL_TEST_DATA) + "
 std::vector<std::uint8_t> ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::string TempFile(const std::string& name) {
-    const auto dir = std::filesystem::path(testing::TempDir()) / "hangrel_page_codec";
-    std::filesystem::create_directories(dir);
-    return (dir / name).string();
 }
 
 struct SVectorCase {
@@ -145,7 +140,7 @@ TEST(PageCipher, PageSizeFromHeader) {
 // alone and the open fails, and so does reading it as a plain database.
 TEST(PageCodecVfs, EveryPageSizeAndSchemeReadsBack) {
     for (std::size_t pageSize = 512; pageSize <= 65536; pageSize *= 2) {
-        const std::string plain = TempFile("plain-" + std::to_string(pageSize) + ".db");
+        const std::string plain = TestFile("plain-" + std::to_string(pageSize) + ".db");
         std::filesystem::remove(plain);
         {
             sqlite3* raw = nullptr;
@@ -163,7 +158,7 @@ TEST(PageCodecVfs, EveryPageSizeAndSchemeReadsBack) {
         for (EPageCipherScheme scheme : {EPageCipherScheme::Current, EPageCipherScheme::Legacy}) {
             SCOPED_TRACE("page size " + std::to_string(pageSize) +
                          (scheme == EPageCipherScheme::Current ? " current" : " legacy"));
-            const std::string encrypted = TempFile("enc-" + std::to_string(pageSize) + ".db");
+            const std::string encrypted = TestFile("enc-" + std::to_string(pageSize) + ".db");
             ASSERT_TRUE(EncryptDatabaseFile(plain, encrypted, kLibraryKey, scheme));
             CKrSQLite db;
             ASSERT_TRUE(db.Open(encrypted, kLibraryKey)) << db.GetErrorText();
@@ -177,7 +172,7 @@ TEST(PageCodecVfs, EveryPageSizeAndSchemeReadsBack) {
 
 // Encrypted library files are never written: the VFS opens them read-only whatever the caller asks.
 TEST(PageCodecVfs, KeyedFileStaysUnchanged) {
-    const std::string path = TempFile("unchanged.db");
+    const std::string path = TestFile("unchanged.db");
     std::filesystem::copy_file(Vector("aes128-legacy-1024.hgr3obj"), path,
                                std::filesystem::copy_options::overwrite_existing);
     CKrSQLite db;

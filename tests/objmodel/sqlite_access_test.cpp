@@ -3,6 +3,8 @@
 
 #include "objmodel/sqlite_access.h"
 
+#include "test_files.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -11,15 +13,9 @@
 
 namespace {
 
-std::string TempFile(const std::string& name) {
-    const auto dir = std::filesystem::path(testing::TempDir()) / "hangrel_sqlite_access";
-    std::filesystem::create_directories(dir);
-    return (dir / name).string();
-}
-
 // A plain database made with the raw API, so the layer under test only ever reads it.
 std::string MakeDatabase(const std::string& name, const std::string& sql) {
-    const std::string path = TempFile(name);
+    const std::string path = TestFile(name);
     std::filesystem::remove(path);
     sqlite3* raw = nullptr;
     EXPECT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
@@ -93,9 +89,9 @@ TEST(KrSQLite, TextToIntBehavesLikeAtoiWithoutOverflow) {
 }
 
 TEST(KrSQLite, OpenFailsForMissingFilesAndNonDatabasesWithoutCreatingAnything) {
-    const std::string missing = TempFile("missing.db");
+    const std::string missing = TestFile("missing.db");
     std::filesystem::remove(missing);
-    const std::string text = TempFile("not-a-database.txt");
+    const std::string text = TestFile("not-a-database.txt");
     {
         std::ofstream out(text);
         out << "This is a text file, long enough to hold a database header and then some more text.\n";
