@@ -3,8 +3,8 @@
 // object list with its statement, numeric and text terms, and search texts that carry SQL characters.
 
 #include "objmodel/object_library_reader.h"
-#include "page_encrypter.h"
-#include "test_files.h"
+#include "tests/objmodel/page_encrypter.h"
+#include "tests/objmodel/test_files.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 
 #include "objmodel/page_cipher.h"
 #include "objmodel/sqlite_access.h"
-#include "page_encrypter.h"
-#include "test_files.h"
+#include "tests/objmodel/page_encrypter.h"
+#include "tests/objmodel/test_files.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "page_encrypter.h"
+#include "tests/objmodel/page_encrypter.h"
 
 #include <nettle/aes.h>
 #include <nettle/cbc.h>

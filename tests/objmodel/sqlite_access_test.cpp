@@ -3,7 +3,7 @@
 
 #include "objmodel/sqlite_access.h"
 
-#include "test_files.h"
+#include "tests/objmodel/test_files.h"
 
 #include <gtest/gtest.h>
 
