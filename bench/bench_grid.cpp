@@ -1,0 +1,168 @@
+// The sparse envelope grid against a dense bitmap (std::vector<uint64_t>, one bit per cell, row-major) of the
+// same frame: SetCell per call (sequential along a row, scattered, repeated on set cells), storage per covered
+// cell of a swept outline, and the outline trace per boundary cell.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "geometry/env_grid.h"
+#include "geometry/env_lake_grid.h"
+#include "geometry/env_trace.h"
+
+namespace {
+
+// A wide-body aircraft's stand at 1 cm cells: 82 m x 82 m.
+constexpr uint32_t kSide = 8192;
+
+// The reference: the same test-and-set on a plain bitmap.
+class DenseBitmap {
+public:
+    DenseBitmap(uint32_t width, uint32_t height)
+        : m_width(width), m_height(height), m_bits((uint64_t(width) * height + 63) / 64, 0) {}
+    bool SetCell(uint32_t i, uint32_t j) {
+        if (i >= m_width || j >= m_height) return false;
+        const uint64_t bit = uint64_t(j) * m_width + i;
+        uint64_t& word = m_bits[bit >> 6];
+        const uint64_t mask = uint64_t{1} << (bit & 63);
+        if (word & mask) return false;
+        word |= mask;
+        return true;
+    }
+    void Clear() { std::fill(m_bits.begin(), m_bits.end(), 0); }
+    size_t Bytes() const { return m_bits.size() * sizeof(uint64_t); }
+
+private:
+    uint32_t m_width, m_height;
+    std::vector<uint64_t> m_bits;
+};
+
+struct Cell {
+    uint32_t i, j;
+};
+
+std::vector<Cell> SequentialCells() {  // 256 whole rows, left to right
+    std::vector<Cell> cells;
+    for (uint32_t j = 4000; j < 4256; ++j)
+        for (uint32_t i = 0; i < kSide; ++i) cells.push_back({i, j});
+    return cells;
+}
+
+std::vector<Cell> ScatteredCells() {
+    std::mt19937 rng(12345);
+    std::uniform_int_distribution<uint32_t> pick(0, kSide - 1);
+    std::vector<Cell> cells(1 << 21);
+    for (Cell& c : cells) c = {pick(rng), pick(rng)};
+    return cells;
+}
+
+std::vector<Cell> RepeatedCells() {  // one small patch, set again and again
+    std::vector<Cell> cells;
+    for (int pass = 0; pass < 32; ++pass)
+        for (uint32_t j = 100; j < 356; ++j)
+            for (uint32_t i = 100; i < 356; ++i) cells.push_back({i, j});
+    return cells;
+}
+
+template <class Grid>
+void Run(benchmark::State& state, Grid& grid, const std::vector<Cell>& cells, bool clearEachTime) {
+    for (auto _ : state) {
+        if (clearEachTime) {
+            state.PauseTiming();
+            grid.Clear();
+            state.ResumeTiming();
+        }
+        uint64_t fresh = 0;
+        for (const Cell& c : cells) fresh += grid.SetCell(c.i, c.j);
+        benchmark::DoNotOptimize(fresh);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(cells.size()));
+}
+
+void BM_SetCell_Sequential_Sparse(benchmark::State& state) {
+    CAEnvGrid grid;
+    grid.SetSize(kSide, kSide);
+    Run(state, grid, SequentialCells(), true);
+}
+void BM_SetCell_Sequential_DenseBitmap(benchmark::State& state) {
+    DenseBitmap grid(kSide, kSide);
+    Run(state, grid, SequentialCells(), true);
+}
+void BM_SetCell_Scattered_Sparse(benchmark::State& state) {
+    CAEnvGrid grid;
+    grid.SetSize(kSide, kSide);
+    Run(state, grid, ScatteredCells(), true);
+}
+void BM_SetCell_Scattered_DenseBitmap(benchmark::State& state) {
+    DenseBitmap grid(kSide, kSide);
+    Run(state, grid, ScatteredCells(), true);
+}
+void BM_SetCell_Repeated_Sparse(benchmark::State& state) {
+    CAEnvGrid grid;
+    grid.SetSize(kSide, kSide);
+    Run(state, grid, RepeatedCells(), false);
+}
+void BM_SetCell_Repeated_DenseBitmap(benchmark::State& state) {
+    DenseBitmap grid(kSide, kSide);
+    Run(state, grid, RepeatedCells(), false);
+}
+
+// Storage of a swept outline: a 60 m x 8 m box with a nose arc, drawn at 400 poses along a turn of 35 m
+// radius, as the envelope stage draws it. The dense bitmap's size is fixed by the frame.
+void BM_StoragePerCoveredCell_SweptOutline(benchmark::State& state) {
+    double sparseBytesPerCell = 0.0, denseBytesPerCell = 0.0;
+    for (auto _ : state) {
+        CEnvLakeGrid grid(nullptr, nullptr, CKr2DPoint(-41.0, -41.0), CKr2DPoint(41.0, 41.0), 0.01);
+        for (int k = 0; k < 400; ++k) {
+            const double a = 1.5 * std::acos(-1.0) * k / 400.0;
+            grid.SetPose(SEnvPose{35.0 * std::cos(a), 35.0 * std::sin(a), a + std::acos(-1.0) / 2});
+            grid.DrawBodyLine(-30.0, -4.0, 26.0, -4.0, false);
+            grid.DrawBodyLine(-30.0, 4.0, 26.0, 4.0, false);
+            grid.DrawBodyLine(-30.0, -4.0, -30.0, 4.0, false);
+            grid.DrawBodyArc(CKr2DPoint(26.0, -4.0), CKr2DPoint(26.0, 4.0), CKr2DPoint(26.0, 0.0), false);
+        }
+        const double covered = double(grid.GetSetCellCount());
+        sparseBytesPerCell = double(grid.GetMemoryBytes()) / covered;
+        denseBytesPerCell = double(DenseBitmap(grid.GetWidth(), grid.GetHeight()).Bytes()) / covered;
+        state.counters["covered_cells"] = covered;
+    }
+    state.counters["bytes_per_cell_sparse"] = sparseBytesPerCell;
+    state.counters["bytes_per_cell_dense"] = denseBytesPerCell;
+    state.counters["dense_over_sparse"] = denseBytesPerCell / sparseBytesPerCell;
+}
+
+// Trace of a filled disc's outline; items are boundary cells, so the rate shows whether time grows with the
+// boundary's length alone.
+void BM_TraceOutline_Disc(benchmark::State& state) {
+    const int r = int(state.range(0));
+    CAEnvGrid grid;
+    grid.SetSize(uint32_t(2 * r + 40), uint32_t(2 * r + 40));
+    const int c = r + 20;
+    for (int j = -r; j <= r; ++j) {
+        const int half = int(std::sqrt(double(r) * r - double(j) * j));
+        for (int i = -half; i <= half; ++i) grid.SetCell(uint32_t(c + i), uint32_t(c + j));
+    }
+    const SEnvCell start = grid.FindFirstSetInRow({0, c});
+    std::vector<SEnvCell> cells;
+    for (auto _ : state) {
+        cells.clear();
+        TraceOutline(start, cells, grid);
+        benchmark::DoNotOptimize(cells.data());
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(cells.size()));
+    state.counters["boundary_cells"] = double(cells.size());
+}
+
+}  // namespace
+
+BENCHMARK(BM_SetCell_Sequential_Sparse);
+BENCHMARK(BM_SetCell_Sequential_DenseBitmap);
+BENCHMARK(BM_SetCell_Scattered_Sparse);
+BENCHMARK(BM_SetCell_Scattered_DenseBitmap);
+BENCHMARK(BM_SetCell_Repeated_Sparse);
+BENCHMARK(BM_SetCell_Repeated_DenseBitmap);
+BENCHMARK(BM_StoragePerCoveredCell_SweptOutline)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TraceOutline_Disc)->Arg(64)->Arg(512)->Arg(4096)->Unit(benchmark::kMicrosecond);
