@@ -62,82 +62,126 @@ void CEnvLakeGrid::PlaceBodyPoint(double x, double y, double& wx, double& wy) co
     wy = x * m_sine + y * m_cosine + m_poseY;
 }
 
-bool CEnvLakeGrid::DrawPlacedLine(double x0, double y0, double x1, double y1, bool lake) {
+CKr2DPoint CEnvLakeGrid::Placed(const CKr2DPoint& p) const {
+    double x = 0.0, y = 0.0;
+    PlaceBodyPoint(p.x, p.y, x, y);
+    return CKr2DPoint(x, y);
+}
+
+CAEnvLine* CEnvLakeGrid::SetUpLine(double x0, double y0, double x1, double y1, bool lake) {
     int32_t i0 = 0, j0 = 0, i1 = 0, j1 = 0;
-    if (!CellOf(x0, y0, i0, j0) || !CellOf(x1, y1, i1, j1)) return false;
+    if (!CellOf(x0, y0, i0, j0) || !CellOf(x1, y1, i1, j1)) return nullptr;
     CAEnvLine& line = lake ? m_lakeLine : m_line;
     line.SetEnds(i0, j0, i1, j1);
-    line.Draw();
-    return std::llabs(int64_t(i1) - i0) > 1 || std::llabs(int64_t(j1) - j0) > 1;
+    return &line;
 }
 
-void CEnvLakeGrid::DrawBodyLine(double x0, double y0, double x1, double y1, bool lake) {
-    double wx0 = 0, wy0 = 0, wx1 = 0, wy1 = 0;
-    PlaceBodyPoint(x0, y0, wx0, wy0);
-    PlaceBodyPoint(x1, y1, wx1, wy1);
-    DrawPlacedLine(wx0, wy0, wx1, wy1, lake);
-}
-
-void CEnvLakeGrid::DrawBodyArc(const CKr2DPoint& s, const CKr2DPoint& e, const CKr2DPoint& m, bool lake) {
-    if (!m_hasFrame) return;
-    double sx = 0, sy = 0, ex = 0, ey = 0, mx = 0, my = 0;
-    PlaceBodyPoint(s.x, s.y, sx, sy);
-    PlaceBodyPoint(e.x, e.y, ex, ey);
-    PlaceBodyPoint(m.x, m.y, mx, my);
+CAEnvCurve* CEnvLakeGrid::SetUpArc(const CKr2DPoint& s, const CKr2DPoint& e, const CKr2DPoint& m, bool lake) {
+    if (!m_hasFrame) return nullptr;
     const double c = m_cellSize;
-    sx /= c, sy /= c, ex /= c, ey /= c, mx /= c, my /= c;
+    const double sx = s.x / c, sy = s.y / c, ex = e.x / c, ey = e.y / c, mx = m.x / c, my = m.y / c;
     const double r2 = (sx - mx) * (sx - mx) + (sy - my) * (sy - my);
     // An arc whose centre lies beyond every cell number is straight to well within a cell over the grid.
     if (!IsCellRange(mx) || !IsCellRange(my) || !IsCellRange(sx) || !IsCellRange(sy) || !IsCellRange(ex) ||
         !IsCellRange(ey) || !(r2 < 0x1p60)) {
-        DrawPlacedLine(sx * c, sy * c, ex * c, ey * c, lake);
-        return;
+        return SetUpLine(s.x, s.y, e.x, e.y, lake);
     }
     const int64_t ci = int64_t(RoundHalfAway(mx)), cj = int64_t(RoundHalfAway(my));
     const int64_t centreI = ci + m_originI, centreJ = cj + m_originJ;
     const int64_t xs = int64_t(RoundHalfAway(sx)) - ci, ys = int64_t(RoundHalfAway(sy)) - cj;
     const int64_t xe = int64_t(RoundHalfAway(ex)) - ci, ye = int64_t(RoundHalfAway(ey)) - cj;
     for (int64_t v : {centreI, centreJ, xs, ys, xe, ye}) {
-        if (v < INT32_MIN || v > INT32_MAX) return;
+        if (v < INT32_MIN || v > INT32_MAX) return nullptr;
     }
     CAEnvCircle& circle = lake ? m_lakeCircle : m_circle;
     // Rounded, not truncated: a radius of exactly 5 cells must not lose a unit of r^2 to floating noise.
     circle.SetArc(int32_t(centreI), int32_t(centreJ), std::llround(r2), int32_t(xs), int32_t(ys), int32_t(xe),
                   int32_t(ye));
-    circle.Draw();
+    return &circle;
 }
 
-void CEnvLakeGrid::DrawBodyCircle(const CKr2DPoint& centre, double radius) {
-    if (!std::isfinite(radius) || !(radius > 0.0)) return;
-    const double cx = centre.x, cy = centre.y, r = radius;
-    DrawBodyArc(CKr2DPoint(cx + r, cy), CKr2DPoint(cx, cy - r), centre, false);
-    DrawBodyArc(CKr2DPoint(cx - r, cy), CKr2DPoint(cx, cy + r), centre, false);
+CAEnvCurve* CEnvLakeGrid::SetUpThreePointArc(const SThreePointArc& points, bool lake) {
+    CBlockDescriptorArc arc(points);
+    if (!arc.IsValid()) return nullptr;
+    arc.MakeCounterClockwise();  // leaves a full circle as it is
+    return SetUpArc(Placed(arc.GetStart()), Placed(arc.GetEnd()), Placed(arc.GetCentre()), lake);
 }
 
-void CEnvLakeGrid::DrawBodyEllipse(const CKr2DPoint& centre, double a, double b, double rotation, double t1,
-                                   double t2) {
-    double wx = 0, wy = 0;
-    PlaceBodyPoint(centre.x, centre.y, wx, wy);
+CAEnvEllipse* CEnvLakeGrid::SetUpEllipse(const CKr2DPoint& centre, double a, double b, double rotation, double t1,
+                                         double t2) {
     int32_t ci = 0, cj = 0;
-    if (!CellOf(wx, wy, ci, cj)) return;
+    if (!CellOf(centre.x, centre.y, ci, cj)) return nullptr;
     m_ellipse.centreX = ci;  // the centre snaps to a cell
     m_ellipse.centreY = cj;
     m_ellipse.a = a / m_cellSize;
     m_ellipse.b = b / m_cellSize;
-    m_ellipse.rotation = rotation + m_poseHeading;
-    if (!IsCellRange(m_ellipse.a) || !IsCellRange(m_ellipse.b) || !m_ellipse.SetArc(t1, t2)) return;
-    m_ellipse.Draw();
+    m_ellipse.rotation = rotation;
+    if (!IsCellRange(m_ellipse.a) || !IsCellRange(m_ellipse.b) || !m_ellipse.SetArc(t1, t2)) return nullptr;
+    return &m_ellipse;
+}
+
+void CEnvLakeGrid::DrawBodyLine(double x0, double y0, double x1, double y1, bool lake) {
+    const CKr2DPoint from = Placed(CKr2DPoint(x0, y0)), to = Placed(CKr2DPoint(x1, y1));
+    if (CAEnvLine* line = SetUpLine(from.x, from.y, to.x, to.y, lake)) line->Draw();
+}
+
+void CEnvLakeGrid::DrawBodyArc(const CKr2DPoint& s, const CKr2DPoint& e, const CKr2DPoint& m, bool lake) {
+    if (CAEnvCurve* curve = SetUpArc(Placed(s), Placed(e), Placed(m), lake)) curve->Draw();
+}
+
+void CEnvLakeGrid::DrawThreePointArc(const SThreePointArc& points, bool lake) {
+    CBlockDescriptorArc arc(points);
+    if (arc.IsFullCircle()) {
+        // Start on end: walked from start to end it would be a single cell.
+        if (arc.IsValid()) DrawBodyCircle(arc.GetCentre(), arc.GetRadius(), lake);
+        return;
+    }
+    if (CAEnvCurve* curve = SetUpThreePointArc(points, lake)) curve->Draw();
+}
+
+void CEnvLakeGrid::DrawBodyCircle(const CKr2DPoint& centre, double radius, bool lake) {
+    if (!std::isfinite(radius) || !(radius > 0.0)) return;
+    const double cx = centre.x, cy = centre.y, r = radius;
+    DrawBodyArc(CKr2DPoint(cx + r, cy), CKr2DPoint(cx, cy - r), centre, lake);
+    DrawBodyArc(CKr2DPoint(cx - r, cy), CKr2DPoint(cx, cy + r), centre, lake);
+}
+
+void CEnvLakeGrid::DrawBodyEllipse(const CKr2DPoint& centre, double a, double b, double rotation, double t1,
+                                   double t2) {
+    if (CAEnvEllipse* ellipse = SetUpEllipse(Placed(centre), a, b, rotation + m_poseHeading, t1, t2)) {
+        ellipse->Draw();
+    }
 }
 
 void CEnvLakeGrid::DrawTraceLine(double x, double y, const SEnvPose& from, const SEnvPose& to, bool lake) {
     const double c0 = std::cos(from.heading), s0 = std::sin(from.heading);
     const double c1 = std::cos(to.heading), s1 = std::sin(to.heading);
-    DrawPlacedLine(x * c0 - y * s0 + from.x, x * s0 + y * c0 + from.y, x * c1 - y * s1 + to.x,
-                   x * s1 + y * c1 + to.y, lake);
+    DrawWorldLine(x * c0 - y * s0 + from.x, x * s0 + y * c0 + from.y, x * c1 - y * s1 + to.x,
+                  x * s1 + y * c1 + to.y, lake);
 }
 
 bool CEnvLakeGrid::DrawWorldLine(double x0, double y0, double x1, double y1, bool lake) {
-    return DrawPlacedLine(x0, y0, x1, y1, lake);
+    CAEnvLine* line = SetUpLine(x0, y0, x1, y1, lake);
+    if (!line) return false;
+    line->Draw();
+    return std::llabs(int64_t(line->x1) - line->x0) > 1 || std::llabs(int64_t(line->y1) - line->y0) > 1;
+}
+
+int32_t CEnvLakeGrid::SeedRowOfLine(double x0, double y0, double x1, double y1) {
+    const CKr2DPoint from = Placed(CKr2DPoint(x0, y0)), to = Placed(CKr2DPoint(x1, y1));
+    const CAEnvLine* line = SetUpLine(from.x, from.y, to.x, to.y, false);
+    return line ? line->GetSeedRow() : -1;
+}
+
+int32_t CEnvLakeGrid::SeedRowOfThreePointArc(const SThreePointArc& arc) {
+    const CAEnvCurve* curve = SetUpThreePointArc(arc, false);
+    return curve ? curve->GetSeedRow() : -1;
+}
+
+int32_t CEnvLakeGrid::SeedRowOfEllipse(const CKr2DPoint& centre, double a, double b, double rotation, double t1,
+                                       double t2) {
+    const CAEnvEllipse* ellipse = SetUpEllipse(Placed(centre), a, b, rotation + m_poseHeading, t1, t2);
+    return ellipse ? ellipse->GetSeedRow() : -1;
 }
 
 CEnvEnvelopeGrid::CEnvEnvelopeGrid(const std::vector<SEnvStageEntry>* entries,

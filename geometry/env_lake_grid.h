@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/arc_descriptor.h"
 #include "geometry/env_grid.h"
 #include "geometry/env_rasterisers.h"
 #include "geometry/geometry_values.h"
@@ -77,14 +78,23 @@ public:
     void DrawBodyLine(double x0, double y0, double x1, double y1, bool lake);
     // The counter-clockwise arc from s to e about centre m.
     void DrawBodyArc(const CKr2DPoint& s, const CKr2DPoint& e, const CKr2DPoint& m, bool lake);
+    // A three-point arc, drawn counter-clockwise whichever way it runs; a full circle (start on end) is drawn
+    // whole; an arc whose centre cannot be solved draws nothing.
+    void DrawThreePointArc(const SThreePointArc& arc, bool lake);
     // A whole circle, as two overlapping three-quarter arcs.
-    void DrawBodyCircle(const CKr2DPoint& centre, double radius);
+    void DrawBodyCircle(const CKr2DPoint& centre, double radius, bool lake = false);
     // The elliptic arc between the polar angles t1 and t2 (counter-clockwise, wrapping through 2 pi).
     void DrawBodyEllipse(const CKr2DPoint& centre, double a, double b, double rotation, double t1, double t2);
     // The path of a body point from pose k to pose k + 1, each with its own heading.
     void DrawTraceLine(double x, double y, const SEnvPose& from, const SEnvPose& to, bool lake);
     // A line in world coordinates; true when it spans more than one cell in either direction.
     bool DrawWorldLine(double x0, double y0, double x1, double y1, bool lake);
+
+    // The rows from which the outline search starts for the same geometry, placed by the current pose and set
+    // up as for drawing without drawing; -1 when it would draw nothing.
+    int32_t SeedRowOfLine(double x0, double y0, double x1, double y1);
+    int32_t SeedRowOfThreePointArc(const SThreePointArc& arc);
+    int32_t SeedRowOfEllipse(const CKr2DPoint& centre, double a, double b, double rotation, double t1, double t2);
 
     const std::vector<SEnvStageEntry>* m_entries;
     const std::vector<SEnvEdgeList>* m_edgeLists;
@@ -101,8 +111,12 @@ public:
     CAEnvLakeCircle m_lakeCircle;
 
 private:
-    // Draws the world segment between two already placed points.
-    bool DrawPlacedLine(double x0, double y0, double x1, double y1, bool lake);
+    // Set-ups on placed (world) geometry; each answers the rasteriser ready to draw, or null.
+    CAEnvLine* SetUpLine(double x0, double y0, double x1, double y1, bool lake);
+    CAEnvCurve* SetUpArc(const CKr2DPoint& s, const CKr2DPoint& e, const CKr2DPoint& m, bool lake);
+    CAEnvCurve* SetUpThreePointArc(const SThreePointArc& arc, bool lake);
+    CAEnvEllipse* SetUpEllipse(const CKr2DPoint& centre, double a, double b, double rotation, double t1, double t2);
+    CKr2DPoint Placed(const CKr2DPoint& p) const;
     bool m_hasFrame = false;
 };
 

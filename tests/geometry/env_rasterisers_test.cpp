@@ -305,3 +305,46 @@ TEST(EnvEllipse, DegenerateAxesDrawNothing) {
         EXPECT_EQ(grid.GetSetCellCount(), 0u);
     }
 }
+
+TEST(EnvLakeGrid, ThreePointArcsAreDrawnCounterClockwiseWhicheverWayTheyRun) {
+    // The upper half of a circle of radius 6, given both ways; both stages draw the arc itself.
+    const SThreePointArc ccw{6.0, 0.0, 0.0, 6.0, -6.0, 0.0};
+    const SThreePointArc cw{-6.0, 0.0, 0.0, 6.0, 6.0, 0.0};
+    for (bool lake : {false, true}) {
+        SCOPED_TRACE(lake);
+        CEnvLakeGrid a(nullptr, nullptr, CKr2DPoint(-10.0, -10.0), CKr2DPoint(10.0, 10.0), 1.0);
+        CEnvLakeGrid b(nullptr, nullptr, CKr2DPoint(-10.0, -10.0), CKr2DPoint(10.0, 10.0), 1.0);
+        a.SetPose(SEnvPose{});
+        b.SetPose(SEnvPose{});
+        a.DrawThreePointArc(ccw, lake);
+        b.DrawThreePointArc(cw, lake);
+        const Cells cells = CellsOf(a);
+        EXPECT_EQ(CellsOf(b), cells);
+        for (auto [i, j] : cells) EXPECT_GE(j, a.m_originJ - (lake ? 1 : 0)) << i << "," << j;
+        EXPECT_TRUE(cells.count({a.m_originI, a.m_originJ + 6}));
+    }
+}
+
+TEST(EnvLakeGrid, FullCircleAndUnsolvableThreePointArcs) {
+    CEnvLakeGrid grid(nullptr, nullptr, CKr2DPoint(-10.0, -10.0), CKr2DPoint(10.0, 10.0), 1.0);
+    grid.SetPose(SEnvPose{});
+    grid.DrawThreePointArc({-1.0, 0.0, 0.0, 0.0, 1.0, 0.0}, false);  // collinear: no centre
+    EXPECT_EQ(grid.GetSetCellCount(), 0u);
+    // Start on end: the through point lies opposite, and the whole circle is drawn.
+    grid.DrawThreePointArc({5.0, 0.0, -5.0, 0.0, 5.0, 0.0}, false);
+    EXPECT_GT(grid.GetSetCellCount(), 20u);
+    EXPECT_FALSE(LeaksToBorder(grid, {grid.m_originI, grid.m_originJ}));
+}
+
+TEST(EnvLakeGrid, SeedRowsOfPlacedGeometry) {
+    CEnvLakeGrid grid(nullptr, nullptr, CKr2DPoint(-20.0, -20.0), CKr2DPoint(20.0, 20.0), 1.0);
+    const int32_t oj = grid.m_originJ;
+    grid.SetPose(SEnvPose{0.0, 3.0, 0.0});
+    EXPECT_EQ(grid.SeedRowOfLine(0.0, 1.0, 4.0, 6.0), (4 + 9) / 2 + oj);
+    // Quarter arc from (5, 0) to (0, 5) about the origin: rows 0 and 5 relative to the centre row 3.
+    EXPECT_EQ(grid.SeedRowOfThreePointArc({5.0, 0.0, 3.5355, 3.5355, 0.0, 5.0}), 5 / 2 + 3 + oj);
+    // Ellipse starting at polar angle pi / 2: the top of a 4 x 2 ellipse centred at (0, 3).
+    EXPECT_EQ(grid.SeedRowOfEllipse(CKr2DPoint(0.0, 0.0), 4.0, 2.0, 0.0, std::acos(-1.0) / 2, 0.0), 5 + oj);
+    EXPECT_EQ(grid.SeedRowOfThreePointArc({-1.0, 0.0, 0.0, 0.0, 1.0, 0.0}), -1);
+    EXPECT_EQ(grid.GetSetCellCount(), 0u);  // set up, never drawn
+}
