@@ -1,0 +1,182 @@
+#include "objmodel/data_base.h"
+
+namespace {
+
+// Property lists are 16-bit counted; a count the remaining bytes cannot hold is damaged data.
+template <class TEntry, class TReadValue>
+bool ReadPropertyList(CQODefArchive& archive, std::vector<TEntry>& list, size_t minEntryBytes, TReadValue readValue) {
+    const uint16_t count = archive.ReadUInt16OrZero();
+    if (size_t(count) * minEntryBytes > archive.Remaining()) return false;
+    list.reserve(count);
+    for (uint16_t i = 0; i < count; ++i) {
+        TEntry entry{};
+        archive.ReadUInt16(entry.id);
+        readValue(entry);
+        list.push_back(std::move(entry));
+    }
+    return true;
+}
+
+}  // namespace
+
+bool CQODefDataBase::GetKinematicParameters(SQODefKinematicParameters&) const { return true; }
+
+int CQODefDataBase::GetIntProperty(uint16_t id) const {
+    for (const SIntProperty& p : intProperties) {
+        if (p.id == id) return p.value;
+        if (p.id > id) break;
+    }
+    return 0;
+}
+
+bool CQODefDataBase::HasIntProperty(uint16_t id) const {
+    for (const SIntProperty& p : intProperties) {
+        if (p.id == id) return true;
+        if (p.id > id) break;
+    }
+    return false;
+}
+
+std::string CQODefDataBase::GetKind1Text(const std::string& defaultText) const {
+    for (const STextProperty& p : textProperties) {
+        if (p.id == 1) return p.text;
+        if (p.id > 1) break;
+    }
+    return defaultText;
+}
+
+// ---- vehicle
+
+bool CQODefDataVehicle::Write(CQODefArchive& archive) const {
+    archive.WriteChunkHeader(kCommonPartTag, kCommonPartVersion);
+    const bool pointsWritten = typedPoints.Write(archive);
+    size_t n = 0;
+    const uint8_t* bytes = const_cast<CQODefArchive&>(userData).WriteStream().GetBuffer(n);
+    archive.WriteByteList(bytes ? std::vector<uint8_t>(bytes, bytes + n) : std::vector<uint8_t>());
+    WritePart(archive);
+    return pointsWritten;
+}
+
+bool CQODefDataVehicle::Read(CQODefArchive& archive) {
+    const int version = archive.ReadChunkHeader(kCommonPartTag, kCommonPartVersion);
+    if (version == 0) return false;
+    if (!typedPoints.Read(archive)) return false;
+    if (version < 3 && archive.Remaining() > 0) archive.ReadByteOr(0);
+    std::vector<uint8_t> user;
+    if (!archive.ReadByteList(user)) return false;
+    userData.WriteStream().SetBuffer(std::move(user));
+    return ReadPart(archive);
+}
+
+const SQODefReferenceRecord& CQODefDataVehicle::GetReferenceRecord(bool, int) const { return DefaultReferenceRecord(); }
+
+const SQODefLinkRecord& CQODefDataVehicle::FindLinkRecord(int, int* ownerCode) const {
+    if (ownerCode) *ownerCode = 0;
+    return ZeroLinkRecord();
+}
+
+const SQODefUnitRecord& CQODefDataVehicle::GetUnitRecord(int) const { return ZeroUnitRecord(); }
+
+bool CQODefDataVehicle::GetWheelGroup(int, CQODefGadgetDataWheel&) const { return false; }
+
+bool CQODefDataVehicle::HasCapability(int) const { return false; }
+
+double CQODefDataVehicle::GetValue(int, int) const { return 0.0; }
+
+const SQODefReferenceRecord& DefaultReferenceRecord() {
+    static const SQODefReferenceRecord record;  // 0, 0, -1, -1, 0, 0, 0, -1
+    return record;
+}
+
+const SQODefUnitRecord& ZeroUnitRecord() {
+    static const SQODefUnitRecord record;
+    return record;
+}
+
+const SQODefLinkRecord& ZeroLinkRecord() {
+    static const SQODefLinkRecord record;
+    return record;
+}
+
+// ---- vehicle object record
+
+bool ReadVehicleRecord(CQODefArchive& archive, CQODefDataVehicle& object) {
+    object.loaded = false;
+    const int version = archive.ReadChunkHeader(CQODefDataVehicle::kRecordTag, CQODefDataVehicle::kRecordVersion);
+    if (version == 0) return false;
+    if (archive.ReadUInt16OrZero() != object.GetClassId()) {
+        archive.SetError(CQODefArchive::kErrorClassId);
+        return false;
+    }
+    if (!object.head.Read(archive)) {
+        archive.SetError(CQODefArchive::kErrorPartFailed, "ObjInfo");
+        return false;
+    }
+    if (version == 1) archive.ReadStringOr(std::string());
+    if (!object.drawingParts.Read(archive)) {
+        archive.SetError(CQODefArchive::kErrorPartFailed, "Drawings");
+        return false;
+    }
+    object.intProperties.clear();
+    object.floatProperties.clear();
+    object.textProperties.clear();
+    if (version >= 3 && archive.ReadByteOr(0) == 1) {
+        const bool listsRead =
+            ReadPropertyList(archive, object.intProperties, 6,
+                             [&](CQODefDataBase::SIntProperty& e) { archive.ReadInt32(e.value); }) &&
+            ReadPropertyList(archive, object.floatProperties, 6,
+                             [&](CQODefDataBase::SFloatProperty& e) { archive.ReadFloat(e.value); }) &&
+            ReadPropertyList(archive, object.textProperties, 6,
+                             [&](CQODefDataBase::STextProperty& e) { archive.ReadString(e.text); });
+        if (!listsRead) {
+            archive.SetError(CQODefArchive::kErrorPartFailed, "Properties");
+            return false;
+        }
+    }
+    if (!object.Read(archive)) return false;
+    object.loaded = true;
+    return true;
+}
+
+bool WriteVehicleRecord(CQODefArchive& archive, const CQODefDataVehicle& object) {
+    archive.SetClassId(object.GetClassId());
+    archive.WriteChunkHeader(CQODefDataVehicle::kRecordTag, CQODefDataVehicle::kRecordVersion);
+    archive.WriteUInt16(uint16_t(object.GetClassId()));
+    const bool headWritten = object.head.Write(archive);
+    object.drawingParts.Write(archive);
+    const bool any =
+        !object.intProperties.empty() || !object.floatProperties.empty() || !object.textProperties.empty();
+    archive.WriteByte(any ? 1 : 0);
+    if (any) {
+        const auto clamp = [](size_t n) { return uint16_t(std::min<size_t>(n, UINT16_MAX)); };
+        archive.WriteUInt16(clamp(object.intProperties.size()));
+        for (size_t i = 0; i < clamp(object.intProperties.size()); ++i) {
+            archive.WriteUInt16(object.intProperties[i].id);
+            archive.WriteInt32(object.intProperties[i].value);
+        }
+        archive.WriteUInt16(clamp(object.floatProperties.size()));
+        for (size_t i = 0; i < clamp(object.floatProperties.size()); ++i) {
+            archive.WriteUInt16(object.floatProperties[i].id);
+            archive.WriteFloat(object.floatProperties[i].value);
+        }
+        archive.WriteUInt16(clamp(object.textProperties.size()));
+        for (size_t i = 0; i < clamp(object.textProperties.size()); ++i) {
+            archive.WriteUInt16(object.textProperties[i].id);
+            archive.WriteString(object.textProperties[i].text);
+        }
+    }
+    const bool dataWritten = object.Write(archive);
+    return headWritten && dataWritten;
+}
+
+int PeekClassId(CQODefArchive& archive) {
+    const int32_t errorCode = archive.GetErrorCode();
+    const std::string errorText = archive.GetErrorText();
+    archive.ReadStream().SavePosition(std::string());
+    int id = 0;
+    if (archive.ReadChunkHeader(CQODefDataVehicle::kRecordTag, CQODefDataVehicle::kRecordVersion) != 0)
+        id = archive.ReadUInt16OrZero();
+    archive.ReadStream().RestorePosition(std::string());
+    archive.SetError(errorCode, errorText);
+    return id;
+}

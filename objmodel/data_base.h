@@ -1,0 +1,141 @@
+#pragma once
+// The data family: what the library stores about one object. CQODefDataBase holds the head record, the
+// stored drawing elements and small property lists; CQODefDataVehicle adds the user-data block and the
+// typed reference points. The kind-specific leaves (airplane, truck, trailer, helicopter, combination)
+// derive from CQODefDataVehicle. Calculations read data objects only through these interfaces.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "archive/archive.h"
+#include "objmodel/class_factories.h"
+#include "objmodel/drawing_elements.h"
+#include "objmodel/gadget_vehicle_records.h"
+#include "objmodel/gadget_wheels.h"
+#include "objmodel/object_info.h"
+#include "objmodel/typed_point_list.h"
+
+class CBlockDescriptor;
+struct CPoint2D;
+
+// The doubles a data object hands its users (steering and wheelbase values, per-unit coupling values);
+// each leaf fills the ones it has.
+struct SQODefKinematicParameters {
+    static constexpr int kCount = 32;
+    double values[kCount] = {};
+};
+
+class CQODefDataBaseIface {
+public:
+    virtual bool Write(CQODefArchive& archive) const = 0;
+    virtual bool Read(CQODefArchive& archive) = 0;
+    virtual std::string GetTypeName() const = 0;
+    virtual void Notify() {}
+    virtual CQODefArchive* GetUserData() { return nullptr; }
+
+protected:
+    ~CQODefDataBaseIface() = default;
+};
+
+class CQODefDataBase : public CQODefRTCI, public CQODefDataBaseIface {
+public:
+    struct SIntProperty {
+        uint16_t id;
+        int32_t value;
+    };
+    struct SFloatProperty {
+        uint16_t id;
+        float value;
+    };
+    struct STextProperty {
+        uint16_t id;
+        std::string text;
+    };
+
+    // The vehicle base answers true and fills nothing; the leaves fill the record.
+    virtual bool GetKinematicParameters(SQODefKinematicParameters& parameters) const;
+
+    // Scans from the front and stops at the first greater id (the lists are kept in ascending order).
+    int GetIntProperty(uint16_t id) const;
+    bool HasIntProperty(uint16_t id) const;
+    std::string GetKind1Text(const std::string& defaultText) const;
+    bool HasDrawingKey(const SQODefDrawingKey& key) const { return drawingParts.count(key) != 0; }
+    // Draws the elements of the part stored under (part, 5) into the block; false when it has none.
+    bool DrawStoredElements(int part, CBlockDescriptor& block) const;
+
+    bool loaded = false;
+    CQODefObjectInfo head;
+    CQODefDrawingElementMap drawingParts;
+    std::vector<SIntProperty> intProperties;
+    std::vector<SFloatProperty> floatProperties;
+    std::vector<STextProperty> textProperties;
+};
+
+class CQODefDataVehicleIface {
+public:
+    virtual void WritePart(CQODefArchive& archive) const = 0;
+    virtual bool ReadPart(CQODefArchive& archive) = 0;
+    // front = true: the record where the unit is coupled to the unit ahead; false: where the next is.
+    virtual const SQODefReferenceRecord& GetReferenceRecord(bool front, int unit) const = 0;
+    virtual const SQODefLinkRecord& FindLinkRecord(int index, int* ownerCode) const = 0;
+    virtual const SQODefUnitRecord& GetUnitRecord(int unit) const = 0;
+    virtual bool GetWheelGroup(int number, CQODefGadgetDataWheel& out) const = 0;
+    virtual bool HasCapability(int code) const = 0;
+    // Value ids: 3 wheelbase, 4 largest steering angle; the leaves answer more; unknown ids give 0.
+    virtual double GetValue(int valueId, int unit) const = 0;
+    virtual std::string GetText(int id) const { (void)id; return std::string(); }
+
+protected:
+    ~CQODefDataVehicleIface() = default;
+};
+
+class CQODefDataVehicle : public CQODefDataBase, public CQODefDataVehicleIface {
+public:
+    static constexpr uint16_t kRecordTag = 10015;
+    static constexpr int kRecordVersion = 3;
+    static constexpr uint16_t kCommonPartTag = 56950;
+    static constexpr int kCommonPartVersion = 3;
+
+    CQODefDataVehicle() = default;
+
+    // The common vehicle part (typed points, user data), then the leaf's part.
+    bool Write(CQODefArchive& archive) const override;
+    bool Read(CQODefArchive& archive) override;
+    CQODefArchive* GetUserData() override { return &userData; }
+
+    // Defaults for a single body: its one reference record answers for the front.
+    const SQODefReferenceRecord& GetReferenceRecord(bool front, int unit) const override;
+    const SQODefLinkRecord& FindLinkRecord(int index, int* ownerCode) const override;
+    const SQODefUnitRecord& GetUnitRecord(int unit) const override;
+    bool GetWheelGroup(int number, CQODefGadgetDataWheel& out) const override;
+    bool HasCapability(int code) const override;
+    double GetValue(int valueId, int unit) const override;
+
+    CQODefArchive userData;
+    CQODefTypedPointList typedPoints;
+};
+
+// Records handed out when a vehicle has none of its own.
+const SQODefReferenceRecord& DefaultReferenceRecord();
+const SQODefUnitRecord& ZeroUnitRecord();
+const SQODefLinkRecord& ZeroLinkRecord();
+
+// Chunk 10015: the class id, the head, the drawing parts, the property lists, then the object's own data.
+bool ReadVehicleRecord(CQODefArchive& archive, CQODefDataVehicle& object);
+bool WriteVehicleRecord(CQODefArchive& archive, const CQODefDataVehicle& object);
+// The class id of the vehicle record at the read position, without consuming it; 0 when there is none.
+int PeekClassId(CQODefArchive& archive);
+
+// The data factory of one leaf class: a default-constructed object filled by ReadVehicleRecord.
+template <class TData>
+class TCQODefDataFactoryInstance : public IQODefDataFactoryInstance {
+public:
+    std::unique_ptr<CQODefDataVehicle> Create(CQODefArchive& archive) override {
+        auto object = std::make_unique<TData>();
+        if (!ReadVehicleRecord(archive, *object)) return nullptr;
+        return object;
+    }
+};

@@ -1,0 +1,179 @@
+#include "objmodel/drawing_elements.h"
+
+#include <bit>
+#include <cstring>
+
+#include "archive/archive.h"
+
+int SQODefDrawingElement::StoredValueCount(int32_t type) {
+    switch (type) {
+    case kLine: return 4;
+    case kArc: return 6;
+    case kCircle: return 3;
+    case kEllipticArc: return 7;
+    case kText: return 5;
+    default: return 0;
+    }
+}
+
+// ---- element list
+
+int CQODefDrawingElementList::Next(bool restart) {
+    if (restart || m_cursor == SIZE_MAX) m_cursor = 0;
+    else if (m_cursor < elements.size()) ++m_cursor;
+    return m_cursor < elements.size() ? elements[m_cursor].type : 0;
+}
+
+const SQODefDrawingElement* CQODefDrawingElementList::Current() const {
+    return m_cursor < elements.size() ? &elements[m_cursor] : nullptr;
+}
+
+float CQODefDrawingElementList::Value(int index, uint32_t typeMask) const {
+    const SQODefDrawingElement* e = Current();
+    if (!e || e->type < 0 || e->type > 31 || !(typeMask & (1u << e->type))) return 0.0f;
+    return e->f[index];
+}
+
+float CQODefDrawingElementList::GetEndX() const {
+    const SQODefDrawingElement* e = Current();
+    if (!e) return 0.0f;
+    if (e->type == SQODefDrawingElement::kLine) return e->f[2];
+    if (e->type == SQODefDrawingElement::kArc) return e->f[4];
+    return 0.0f;
+}
+
+float CQODefDrawingElementList::GetEndY() const {
+    const SQODefDrawingElement* e = Current();
+    if (!e) return 0.0f;
+    if (e->type == SQODefDrawingElement::kLine) return e->f[3];
+    if (e->type == SQODefDrawingElement::kArc) return e->f[5];
+    return 0.0f;
+}
+
+int CQODefDrawingElementList::GetTextAlignment() const {
+    const SQODefDrawingElement* e = Current();
+    if (!e || e->type != SQODefDrawingElement::kText) return 3;
+    if (e->f[4] == -1.0f) return 0;
+    if (e->f[4] == -2.0f) return 1;
+    if (e->f[4] == 0.0f) return 2;
+    return 3;
+}
+
+const std::string& CQODefDrawingElementList::GetText() const {
+    static const std::string empty;
+    const SQODefDrawingElement* e = Current();
+    return e && e->type == SQODefDrawingElement::kText ? e->text : empty;
+}
+
+bool CQODefDrawingElementList::Read(CQODefArchive& archive) {
+    if (archive.ReadChunkHeader(kChunkTag, kChunkVersion) == 0) return false;
+    elements.clear();
+    m_cursor = SIZE_MAX;
+    const uint16_t count = archive.ReadUInt16OrZero();
+    if (count > archive.Remaining()) return false;  // every element takes at least its type byte
+    elements.reserve(count);
+    for (uint16_t i = 0; i < count; ++i) {
+        SQODefDrawingElement e;
+        e.type = archive.ReadByteOr(0);
+        const size_t want = size_t(SQODefDrawingElement::StoredValueCount(e.type)) * 4;
+        uint8_t raw[28] = {};
+        archive.ReadBytes(raw, std::min(want, archive.Remaining()));
+        for (size_t k = 0; k < want / 4; ++k) {
+            const uint32_t bits = uint32_t(raw[4 * k]) | uint32_t(raw[4 * k + 1]) << 8 |
+                                  uint32_t(raw[4 * k + 2]) << 16 | uint32_t(raw[4 * k + 3]) << 24;
+            e.f[k] = std::bit_cast<float>(bits);
+        }
+        if (e.type == SQODefDrawingElement::kText) archive.ReadString(e.text);
+        elements.push_back(std::move(e));
+    }
+    archive.SetError(CQODefArchive::kErrorNone);
+    return true;
+}
+
+bool CQODefDrawingElementList::Write(CQODefArchive& archive) const {
+    archive.WriteChunkHeader(kChunkTag, kChunkVersion);
+    const size_t count = std::min<size_t>(elements.size(), UINT16_MAX);
+    archive.WriteUInt16(uint16_t(count));
+    for (size_t i = 0; i < count; ++i) {
+        const SQODefDrawingElement& e = elements[i];
+        archive.WriteByte(uint8_t(e.type));
+        const int n = SQODefDrawingElement::StoredValueCount(uint8_t(e.type));
+        for (int k = 0; k < n; ++k) {
+            const uint32_t bits = std::bit_cast<uint32_t>(e.f[k]);
+            const uint8_t raw[4] = {uint8_t(bits), uint8_t(bits >> 8), uint8_t(bits >> 16), uint8_t(bits >> 24)};
+            archive.WriteBytes(raw, 4);
+        }
+        if (uint8_t(e.type) == SQODefDrawingElement::kText) archive.WriteString(e.text);
+    }
+    archive.SetError(CQODefArchive::kErrorNone);
+    return true;
+}
+
+// ---- parts and map
+
+int32_t SQODefDrawingPart::ValueAsInt() const {
+    return int32_t(uint32_t(value[0]) | uint32_t(value[1]) << 8 | uint32_t(value[2]) << 16 |
+                   uint32_t(value[3]) << 24);
+}
+
+const SQODefDrawingPart& CQODefDrawingElementMap::FindPart(int part, int sub) const {
+    static const SQODefDrawingPart empty;
+    const auto it = parts.find(SQODefDrawingKey{part, sub});
+    return it != parts.end() ? it->second : empty;
+}
+
+bool CQODefDrawingElementMap::HasPart(int part) const {
+    const auto it = parts.lower_bound(SQODefDrawingKey{part, INT32_MIN});
+    return it != parts.end() && it->first.part == part;
+}
+
+bool CQODefDrawingElementMap::Read(CQODefArchive& archive) {
+    parts.clear();
+    const int version = archive.ReadChunkHeader(kChunkTag, kChunkVersion);
+    if (version == 0) return false;
+    const uint16_t count = archive.ReadUInt16OrZero();
+    // A part takes at least its key (3 bytes), its value (4) and an element-list header and count (6).
+    if (size_t(count) * 13 > archive.Remaining()) return false;
+    for (uint16_t i = 0; i < count; ++i) {
+        SQODefDrawingKey key;
+        key.part = archive.ReadUInt16OrZero();
+        key.sub = archive.ReadByteOr(0);
+        SQODefDrawingPart& part = parts[key];
+        if (archive.Remaining() < part.value.size()) return false;
+        archive.ReadBytes(part.value.data(), part.value.size());
+        if (!part.elements.Read(archive)) return false;
+        if (version >= 2 && archive.Remaining() > 0 && archive.ReadByteOr(0) == 1) {
+            // A block cut short is damaged data, not a zero block.
+            std::array<uint8_t, 24> block{};
+            if (archive.Remaining() < block.size()) return false;
+            archive.ReadBytes(block.data(), block.size());
+            part.block = block;
+        }
+        part.reference = version >= 3 ? archive.ReadInt32OrZero() : 0;
+        if (version >= 4) {
+            if (!ReadMatrix(archive, part.placement)) return false;
+        } else {
+            part.placement.SetIdentity();
+        }
+    }
+    return true;
+}
+
+bool CQODefDrawingElementMap::Write(CQODefArchive& archive) const {
+    archive.WriteChunkHeader(kChunkTag, kChunkVersion);
+    const size_t count = std::min<size_t>(parts.size(), UINT16_MAX);
+    archive.WriteUInt16(uint16_t(count));
+    size_t written = 0;
+    for (const auto& [key, part] : parts) {
+        if (written++ == count) break;
+        archive.WriteUInt16(uint16_t(key.part));
+        archive.WriteByte(uint8_t(key.sub));
+        archive.WriteBytes(part.value.data(), part.value.size());
+        part.elements.Write(archive);
+        archive.WriteByte(part.block ? 1 : 0);
+        if (part.block) archive.WriteBytes(part.block->data(), part.block->size());
+        archive.WriteInt32(part.reference);
+        WriteMatrix(archive, part.placement);
+    }
+    return true;
+}
