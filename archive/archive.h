@@ -50,6 +50,7 @@ public:
     CQODefArchive& operator=(const CQODefArchive&) = delete;
 
     CQODefArchiveStream& WriteStream() { return *m_writeStream; }
+    const CQODefArchiveStream& WriteStream() const { return *m_writeStream; }
     CQODefArchiveStream& ReadStream() { return *m_readStream; }
 
     int32_t GetClassId() const { return m_classId; }

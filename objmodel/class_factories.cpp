@@ -53,21 +53,3 @@ std::unique_ptr<CQODefDataVehicle> CreateDataFromArchive(CQODefArchive& archive)
     if (!factory) return nullptr;
     return factory->Create(archive);
 }
-
-std::unique_ptr<CQODefCalcBase> CreateCalcFromData(const CQODefDataBase& data) {
-    IQODefCalcFactoryInstance* factory = FindCalcFactory(data.GetClassId());
-    if (!factory) return nullptr;
-    return factory->Create(data, 0);
-}
-
-std::unique_ptr<CQODefCalcBase> CreateCalcFromDataConstAttr(const CQODefDataBase& data, const CQODefAttrBase& attr) {
-    IQODefCalcFactoryInstance* factory = FindCalcFactory(data.GetClassId());
-    if (!factory) return nullptr;
-    return factory->CreateWithConstAttr(data, attr);
-}
-
-std::unique_ptr<CQODefCalcBase> CreateCalcFromDataAttr(const CQODefDataBase& data, CQODefAttrBase& attr) {
-    IQODefCalcFactoryInstance* factory = FindCalcFactory(data.GetClassId());
-    if (!factory) return nullptr;
-    return factory->CreateWithAttr(data, attr);
-}

@@ -96,12 +96,10 @@ IQODefNewAttribFactoryInstance* FindAttribFactory(int attrClassId);
 IQODefCalcFactoryInstance* FindCalcFactory(int dataClassId);
 IQODefCadFactoryInstance* FindCadFactory(int calcClassId);
 
-// The creation chain (the drawing object's creation by calculation class lives with the calculation
-// family, which can ask a calculation object its class id). Each answers null when no factory is registered or the object cannot be built.
+// The creation of a data object by the class id of the vehicle record at the archive's read position; null
+// when no factory is registered or the record does not load. (Calculation and drawing objects are created
+// by the calculation family, which knows their classes.)
 std::unique_ptr<CQODefDataVehicle> CreateDataFromArchive(CQODefArchive& archive);
-std::unique_ptr<CQODefCalcBase> CreateCalcFromData(const CQODefDataBase& data);
-std::unique_ptr<CQODefCalcBase> CreateCalcFromDataConstAttr(const CQODefDataBase& data, const CQODefAttrBase& attr);
-std::unique_ptr<CQODefCalcBase> CreateCalcFromDataAttr(const CQODefDataBase& data, CQODefAttrBase& attr);
 
 // Registers every factory of the object model (data and attribute families). Safe to call more than once.
 void RegisterObjectModelFactories();

@@ -51,7 +51,7 @@ bool CQODefDataVehicle::Write(CQODefArchive& archive) const {
     archive.WriteChunkHeader(kCommonPartTag, kCommonPartVersion);
     const bool pointsWritten = typedPoints.Write(archive);
     size_t n = 0;
-    const uint8_t* bytes = const_cast<CQODefArchive&>(userData).WriteStream().GetBuffer(n);
+    const uint8_t* bytes = userData.WriteStream().GetBuffer(n);
     archive.WriteByteList(bytes ? std::vector<uint8_t>(bytes, bytes + n) : std::vector<uint8_t>());
     WritePart(archive);
     return pointsWritten;

@@ -153,7 +153,7 @@ bool CQODefDrawingElementMap::Read(CQODefArchive& archive) {
         if (version >= 4) {
             if (!ReadMatrix(archive, part.placement)) return false;
         } else {
-            part.placement.SetIdentity();
+            part.placement = CMatrix3D();
         }
     }
     return true;
