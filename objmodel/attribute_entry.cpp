@@ -306,11 +306,11 @@ void CQODefDwoUserDataList::Merge(const CQODefDwoUserDataList& other) {
 }
 
 bool CQODefDwoUserDataList::TextCommand(int& cmd) {
-    if (cmd == 1) {
+    if (cmd == kTextCmdClear) {
         for (const CQODefDwoUserDataPtr& e : m_entries) e->m_label.clear();
         return false;
     }
-    if (cmd == 10)
+    if (cmd == kTextCmdAnySet)
         return std::any_of(m_entries.begin(), m_entries.end(),
                            [](const CQODefDwoUserDataPtr& e) { return !e->m_label.empty(); });
     return false;

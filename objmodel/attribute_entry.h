@@ -24,6 +24,9 @@ inline constexpr uint16_t kUnsetItem = 0xFFFF;
 inline constexpr int16_t kUnsetDisplayCode = -5;
 // Display code of an entry created by CQODefDwoUserDataList::FindOrAdd.
 inline constexpr int16_t kAddedDisplayCode = -2;
+// Text commands of the attribute records: empty every label / ask whether any label is set.
+inline constexpr int kTextCmdClear = 1;
+inline constexpr int kTextCmdAnySet = 10;
 // Display state read when the archive ended before it.
 inline constexpr int32_t kDisplayStateMissing = 100;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "archive/archive.h"
+#include "archive/object_guid.h"
 #include "objmodel/attribute_entry.h"
 
 namespace {
@@ -92,11 +93,11 @@ bool CQODefGadgetUserDataServicePointList::NextInKindOrder(bool restart, const C
 }
 
 bool CQODefGadgetUserDataServicePointList::TextCommand(int& cmd) {
-    if (cmd == 1) {
+    if (cmd == kTextCmdClear) {
         for (CQODefAttrShowStateEntry& e : m_entries) e.m_label.clear();
         return false;
     }
-    if (cmd == 10)
+    if (cmd == kTextCmdAnySet)
         return std::any_of(m_entries.begin(), m_entries.end(), [](const auto& e) { return !e.m_label.empty(); });
     return false;
 }
@@ -319,11 +320,11 @@ void SQODefPlacedObjectDisplay::Reset() {
 }
 
 bool SQODefPlacedObjectDisplay::TextCommand(int& cmd) {
-    if (cmd == 1) {
+    if (cmd == kTextCmdClear) {
         m_label.clear();
         return true;
     }
-    return cmd == 10 && !m_label.empty();
+    return cmd == kTextCmdAnySet && !m_label.empty();
 }
 
 bool SQODefPlacedObjectDisplay::NextItemStyle(bool restart, int key, int& styleKey, CCadStyle& style) const {
@@ -457,4 +458,61 @@ bool FindRegulationRange(const std::vector<SQODefRegulationRangeRow>& rows, int 
         return true;
     }
     return false;
+}
+
+// ---------------------------------------------------------------- chunk 20
+
+namespace {
+
+constexpr uint8_t kPlacedObjectTag = 20;
+constexpr int kPlacedObjectVersion = 3;
+constexpr uint8_t kItemHasObjectId = 1;
+constexpr uint8_t kItemHasLocation = 2;
+constexpr uint8_t kItemHasValue = 4;
+
+}  // namespace
+
+void SQODefPlacedObjectDisplay::Write(CQODefArchive& ar) const {
+    ar.WriteChunkHeader(kPlacedObjectTag, kPlacedObjectVersion);
+    ar.WriteByte(static_cast<uint8_t>(m_displayState));
+    ar.WriteStyleMap(m_styles);
+    ar.WriteString(m_label);
+    // The count is one byte: at most 255 items are stored.
+    const size_t count = std::min<size_t>(m_items.size(), 255);
+    ar.WriteByte(static_cast<uint8_t>(count));
+    for (size_t n = 0; n < count; ++n) {
+        const SQODefPlacedObjectItem& i = m_items[n];
+        ar.WriteUInt16(static_cast<uint16_t>(i.m_key));
+        ar.WriteStyleMap(i.m_styles);
+        const bool hasLocation = i.m_location.x != 0.0 || i.m_location.y != 0.0 || i.m_location.heading != 0.0;
+        uint8_t flags = 0;
+        if (i.m_objectId != 0) flags |= kItemHasObjectId;
+        if (hasLocation) flags |= kItemHasLocation;
+        if (i.m_value != 0) flags |= kItemHasValue;
+        ar.WriteByte(flags);
+        if (flags & kItemHasObjectId) WriteObjectId(ar, i.m_objectId);
+        if (flags & kItemHasLocation) i.m_location.Write(ar.WriteStream());
+    }
+}
+
+bool SQODefPlacedObjectDisplay::Read(CQODefArchive& ar) {
+    const int version = ar.ReadChunkHeader(kPlacedObjectTag, kPlacedObjectVersion);
+    if (version == 0) return false;
+    m_displayState = ar.ReadByteOr(static_cast<uint8_t>(kDisplayStateMissing));
+    ar.ReadStyleMap(m_styles);
+    m_label.clear();
+    if (version >= 2) ar.ReadString(m_label);
+    const unsigned count = ar.ReadByteOr(0);
+    m_items.clear();
+    for (unsigned n = 0; n < count; ++n) {
+        SQODefPlacedObjectItem& i = m_items.emplace_back();
+        i.m_key = ar.ReadUInt16OrZero();
+        ar.ReadStyleMap(i.m_styles);
+        const uint8_t flags = ar.ReadByteOr(0);
+        if (flags & kItemHasValue) i.m_value = 1;
+        if (version < 3) continue;
+        if ((flags & kItemHasObjectId) && !ReadObjectId(ar, i.m_objectId)) return false;
+        if (flags & kItemHasLocation) i.m_location.Read(ar.ReadStream());
+    }
+    return true;
 }

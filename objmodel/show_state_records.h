@@ -161,6 +161,11 @@ struct SQODefPlacedObjectDisplay {
     void Intersect(const SQODefPlacedObjectDisplay& other);
     void RemoveEqual(const SQODefPlacedObjectDisplay& other);
     void Merge(const SQODefPlacedObjectDisplay& other);
+
+    // Chunk 20 version 3. An item's value is stored as a flag: it reads back as 1 when it was not 0,
+    // else as -1.
+    void Write(CQODefArchive& ar) const;
+    bool Read(CQODefArchive& ar);
 };
 
 // ---------------------------------------------------------------- value ranges

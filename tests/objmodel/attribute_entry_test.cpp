@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "archive/archive.h"
+#include "tests/support/archive_bytes.h"
 
 namespace {
 
@@ -343,9 +344,7 @@ TEST(AttributeEntryList, EmptyEntryBytes) {
     *list.FindOrAdd(0x0102) = CQODefDwoUserData(0x0102);
     CQODefArchive ar;
     list.Write(ar);
-    size_t n = 0;
-    const uint8_t* bytes = ar.WriteStream().GetBuffer(n);
-    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + n), (std::vector<uint8_t>{19, 3, 1, 0x02, 0x01, 0}));
+    EXPECT_EQ(WrittenBytes(ar), (std::vector<uint8_t>{19, 3, 1, 0x02, 0x01, 0}));
 }
 
 // Chunk 19 of an older version, one entry with a label and values, written by hand.

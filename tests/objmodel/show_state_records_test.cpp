@@ -5,18 +5,13 @@
 #include <vector>
 
 #include "archive/archive.h"
+#include "tests/support/archive_bytes.h"
 #include "objmodel/attribute_entry.h"
 
 namespace {
 
 const CCadStyle kRed(0x0000FF);
 const CCadStyle kBlue(0xFF0000);
-
-std::vector<uint8_t> Bytes(CQODefArchive& ar) {
-    size_t n = 0;
-    const uint8_t* p = ar.WriteStream().GetBuffer(n);
-    return std::vector<uint8_t>(p, p + n);
-}
 
 // ---------------------------------------------------------------- service points
 
@@ -222,7 +217,7 @@ TEST(PaletteDisplay, ArchiveForms) {
     reset.Reset();
     CQODefArchive empty;
     reset.Write(empty);
-    EXPECT_EQ(Bytes(empty), (std::vector<uint8_t>{0xCD, 0xBF, 2, 0, 0}));
+    EXPECT_EQ(WrittenBytes(empty), (std::vector<uint8_t>{0xCD, 0xBF, 2, 0, 0}));
 
     SQODefPaletteDisplay full;
     full.m_displayState = 1;
@@ -378,7 +373,7 @@ TEST(ValueRanges, Combining) {
 TEST(ValueRanges, ArchiveFormAndRegulationRows) {
     CQODefArchive ar;
     SQODefValueRange().Write(ar);
-    EXPECT_EQ(Bytes(ar), (std::vector<uint8_t>{1, 0}));
+    EXPECT_EQ(WrittenBytes(ar), (std::vector<uint8_t>{1, 0}));
     const SQODefValueRange r = Range(1, FLT_MAX, 3, 4);
     r.Write(ar);
     SQODefValueRange back = Range(9, 9, 9, 9);
