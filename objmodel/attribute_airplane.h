@@ -20,7 +20,7 @@ public:
     static constexpr uint16_t kSelectionBits = 0x3E;
 
     CQODefAttrAirplane() = default;
-    int GetClassId() const override { return kAttrClassAirplane; }
+    int GetClassId() const override { return kClassAttrAirplane; }
     const char* GetClassName() const override { return "CQODefAttrAirplane"; }
 
     CQODefAttrPtr Clone() const override { return CloneAs(*this); }

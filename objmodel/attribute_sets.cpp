@@ -288,7 +288,7 @@ void CQODefAttrHelicopter::ShowArea(int kind) { FindOrAddArea(kind).m_state = 1;
 
 bool CQODefAttrHelicopter::MergePart(const CQODefAttrBase& other) {
     const auto* o = dynamic_cast<const CQODefAttrHelicopter*>(&other);
-    if (!o || o->GetClassId() != kAttrClassHelicopter) return false;
+    if (!o || o->GetClassId() != kClassAttrHelicopter) return false;
     for (const SQODefHeliAreaItem& oa : o->m_areas) {
         SQODefHeliAreaItem* a = FindArea(oa.m_kind);
         if (!a) {

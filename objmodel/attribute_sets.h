@@ -17,6 +17,7 @@
 
 #include "archive/cad_style.h"
 #include "objmodel/attribute_entry.h"
+#include "objmodel/class_factories.h"
 #include "objmodel/show_state_records.h"
 
 class CQODefArchive;
@@ -24,14 +25,6 @@ class CQODefAttrBase;
 class CQODefAttrAirplane;
 
 using CQODefAttrPtr = std::shared_ptr<CQODefAttrBase>;
-
-// Class ids of the attribute sets.
-enum : int {
-    kAttrClassAirplane = 9,
-    kAttrClassCombination = 14,
-    kAttrClassTruckAndTrailer = 17,
-    kAttrClassHelicopter = 59,
-};
 
 // The show state of a set: 0 after construction, 100 when the archive ended before it.
 class CQODefAttrShowState {
@@ -62,12 +55,8 @@ protected:
     ~CQODefAttrBaseIface() = default;
 };
 
-class CQODefAttrBase : public CQODefAttrBaseIface, public CQODefAttrShowState {
+class CQODefAttrBase : public CQODefRTCI, public CQODefAttrBaseIface, public CQODefAttrShowState {
 public:
-    virtual ~CQODefAttrBase() = default;
-    virtual int GetClassId() const = 0;
-    virtual const char* GetClassName() const = 0;
-
     // Chunk 16760 (versions 1-3). A set of another class id: error code 3, false.
     bool Read(CQODefArchive& ar);
     // Chunk 16760 version 3.
@@ -158,7 +147,7 @@ private:
 class CQODefAttrTruckAndTrailer : public CQODefAttrVehicle {
 public:
     CQODefAttrTruckAndTrailer() = default;
-    int GetClassId() const override { return kAttrClassTruckAndTrailer; }
+    int GetClassId() const override { return kClassAttrTruckAndTrailer; }
     const char* GetClassName() const override { return "CQODefAttrTruckAndTrailer"; }
 
     CQODefAttrPtr Clone() const override { return CloneAs(*this); }
@@ -180,7 +169,7 @@ public:
 class CQODefAttrCombination : public CQODefAttrTruckAndTrailer {
 public:
     CQODefAttrCombination() = default;
-    int GetClassId() const override { return kAttrClassCombination; }
+    int GetClassId() const override { return kClassAttrCombination; }
     const char* GetClassName() const override { return "CQODefAttrCombination"; }
 
     // The copy never shares the airplane set with its source.
@@ -220,7 +209,7 @@ struct SQODefHeliAreaItem {
 class CQODefAttrHelicopter : public CQODefAttrVehicle {
 public:
     CQODefAttrHelicopter() = default;
-    int GetClassId() const override { return kAttrClassHelicopter; }
+    int GetClassId() const override { return kClassAttrHelicopter; }
     const char* GetClassName() const override { return "CQODefAttrHelicopter"; }
 
     CQODefAttrPtr Clone() const override { return CloneAs(*this); }
