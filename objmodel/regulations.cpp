@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "objmodel/data_base.h"
+
 namespace {
 
 int32_t g_currentRegulation = kRegulationIcao;
@@ -59,6 +61,8 @@ constexpr std::array<STaxiwayDimensionRow, 8> kFaaTaxiways = {{
 constexpr uint32_t kCodeLetterC = 2;
 constexpr uint32_t kCodeLetterD = 3;
 constexpr double kCodeLetterCLongWheelbase = 18.0;
+constexpr int kValueWheelbase = 3;
+constexpr int kUnitAlone = 16;
 
 int32_t Resolve(int32_t code) { return code == kRegulationCurrent ? g_currentRegulation : code; }
 
@@ -138,4 +142,12 @@ double GetTaxiwayEdgeClearance(int32_t code, uint32_t codeLetterIndex, uint32_t 
     if (codeLetterIndex == kCodeLetterC && wheelbase >= kCodeLetterCLongWheelbase)
         return kIcaoTaxiways[kCodeLetterD].edgeClearance;
     return kIcaoTaxiways[codeLetterIndex].edgeClearance;
+}
+
+double GetTaxiwayEdgeClearance(int32_t code, const CQODefDataVehicle& data) {
+    const uint32_t codeLetter = data.head.byte1;
+    // Only code letter C looks at the wheelbase.
+    const double wheelbase =
+        Resolve(code) != kRegulationFaa && codeLetter == kCodeLetterC ? data.GetValue(kValueWheelbase, kUnitAlone) : 0.0;
+    return GetTaxiwayEdgeClearance(code, codeLetter, data.head.byte3, wheelbase);
 }

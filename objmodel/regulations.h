@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+class CQODefDataVehicle;
+
 enum : int32_t {
     kRegulationIcao = 0,
     kRegulationFaa = 1,
@@ -65,3 +67,5 @@ double GetRegulationClearance(int32_t code, const int32_t& kind, uint32_t group)
 // wheelbase (value id 3).
 double GetTaxiwayEdgeClearance(int32_t code, uint32_t codeLetterIndex, uint32_t faaTaxiwayGroupIndex,
                                double wheelbase);
+// The same for a data object: its head record's group bytes and its wheelbase (value id 3, unit 16).
+double GetTaxiwayEdgeClearance(int32_t code, const CQODefDataVehicle& data);

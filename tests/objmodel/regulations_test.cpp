@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "objmodel/data_base.h"
+
 namespace {
 
 // Restores ICAO after a test that changes the current regulation.
@@ -80,6 +82,39 @@ TEST(Regulations, TaxiwayEdgeClearance) {
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(GetTaxiwayEdgeClearance(c.code, c.codeLetter, c.faaGroup, c.wheelbase), c.expected)
             << c.code << " " << c.codeLetter << " " << c.faaGroup << " " << c.wheelbase;
+}
+
+// A data object that answers only its wheelbase.
+class WheelbaseOnly : public CQODefDataVehicle {
+public:
+    explicit WheelbaseOnly(double wheelbase) : m_wheelbase(wheelbase) {}
+    int GetClassId() const override { return 0; }
+    const char* GetClassName() const override { return "WheelbaseOnly"; }
+    std::string GetTypeName() const override { return std::string(); }
+    void WritePart(CQODefArchive&) const override {}
+    bool ReadPart(CQODefArchive&) override { return true; }
+    double GetValue(int valueId, int unit) const override {
+        return valueId == 3 && unit == 16 ? m_wheelbase : 0.0;
+    }
+
+private:
+    double m_wheelbase;
+};
+
+TEST(Regulations, TaxiwayEdgeClearanceOfADataObject) {
+    const struct {
+        int32_t code;
+        uint8_t codeLetter, faaGroup;
+        double wheelbase, expected;
+    } cases[] = {{0, 2, 0, 17.99, 3.0}, {0, 2, 0, 18.0, 4.5}, {4, 0, 7, 30.0, 1.5}, {1, 2, 2, 30.0, 2.286},
+                 {0, 7, 0, 0.0, 0.0},   {1, 0, 8, 0.0, 0.0}};
+    for (const auto& c : cases) {
+        WheelbaseOnly data(c.wheelbase);
+        data.head.byte1 = c.codeLetter;
+        data.head.byte3 = c.faaGroup;
+        EXPECT_DOUBLE_EQ(GetTaxiwayEdgeClearance(c.code, data), c.expected)
+            << c.code << " " << int(c.codeLetter) << " " << int(c.faaGroup) << " " << c.wheelbase;
+    }
 }
 
 TEST(Regulations, CurrentRegulationIsIcaoUntilSet) {

@@ -394,3 +394,60 @@ TEST(ValueRanges, ArchiveFormAndRegulationRows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PlacedObjectDisplay, ItemValuesAndPlacesStored) {
+    const struct {
+        int value, readBack;
+        unsigned objectId;
+        double x;
+    } cases[] = {{5, 1, 12, 1.0}, {-1, 1, 0, 0.0}, {0, -1, 1000, -2.0}, {1, 1, 0, 3.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        SQODefPlacedObjectDisplay d;
+        d.m_displayState = 2;
+        d.m_label = "L";
+        d.m_styles = {{1, kRed}};
+        SQODefPlacedObjectItem item = Item(300, c.value, {{4, kBlue}});
+        item.m_objectId = c.objectId;
+        item.m_location = CKr2DLocation(c.x, 0.0, 0.0);
+        d.m_items = {item};
+        CQODefArchive ar;
+        d.Write(ar);
+        SQODefPlacedObjectDisplay back;
+        ASSERT_TRUE(back.Read(ar));
+        EXPECT_EQ(ar.Remaining(), 0u);
+        EXPECT_EQ(back.m_displayState, 2);
+        EXPECT_EQ(back.m_label, "L");
+        EXPECT_EQ(back.m_styles, d.m_styles);
+        ASSERT_EQ(back.m_items.size(), 1u);
+        EXPECT_EQ(back.m_items[0].m_key, 300);
+        EXPECT_EQ(back.m_items[0].m_value, c.readBack);
+        EXPECT_EQ(back.m_items[0].m_styles, item.m_styles);
+        EXPECT_EQ(back.m_items[0].m_objectId, c.objectId);
+        EXPECT_EQ(back.m_items[0].m_location.x, c.x);
+    }
+}
+
+TEST(PlacedObjectDisplay, VersionOneReadsNoLabelNoIdNoPlace) {
+    CQODefArchive ar;
+    ar.WriteChunkHeader(20, 1);
+    ar.WriteByte(1);
+    ar.WriteStyleMap({});
+    ar.WriteByte(1);
+    ar.WriteUInt16(7);
+    ar.WriteStyleMap({});
+    ar.WriteByte(7);  // every flag: still nothing follows in version 1
+    SQODefPlacedObjectDisplay d;
+    d.m_label = "old";
+    ASSERT_TRUE(d.Read(ar));
+    EXPECT_EQ(ar.Remaining(), 0u);
+    EXPECT_TRUE(d.m_label.empty());
+    ASSERT_EQ(d.m_items.size(), 1u);
+    EXPECT_EQ(d.m_items[0].m_value, 1);
+    EXPECT_EQ(d.m_items[0].m_objectId, 0u);
+    EXPECT_EQ(d.m_items[0].m_location.x, 0.0);
+}
+
+}  // namespace
