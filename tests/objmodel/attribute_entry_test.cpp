@@ -46,6 +46,7 @@ TEST(AttributeEntry, Intersect) {
     RunEntryCases(
         {
             {"states 2 and 3", [](auto& e) { e.m_displayState = 2; }, [](auto& e) { e.m_displayState = 3; }, {}},
+            {"states 3 and 1", [](auto& e) { e.m_displayState = 3; }, [](auto& e) { e.m_displayState = 1; }, {}},
             {"states 1 and 4 share a class", [](auto& e) { e.m_displayState = 1; },
              [](auto& e) { e.m_displayState = 4; }, [](auto& e) { e.m_displayState = 1; }},
             {"state 0 stays", {}, [](auto& e) { e.m_displayState = 3; }, {}},

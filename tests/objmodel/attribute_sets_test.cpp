@@ -473,10 +473,13 @@ TEST(AirplaneSet, EmptyTextsTakeTheCurrentRegulationsRanges) {
     defaults.text = "d";
     defaults.regulationRows = {{kRegulationIcao, 1, {1, 2, 3, 4}}, {kRegulationFaa, 1, {5, 6, 7, 8}}};
     FillDefaultStylePalette(defaults.paletteStyles);
+    struct RestoreIcao {
+        ~RestoreIcao() { SetCurrentRegulation(kRegulationIcao); }
+    } restore;
     const struct {
         int32_t regulation;
         float first;
-    } cases[] = {{kRegulationIcao, 1}, {kRegulationFaa, 5}};
+    } cases[] = {{kRegulationFaa, 5}, {kRegulationIcao, 1}};
     for (const auto& c : cases) {
         ASSERT_TRUE(SetCurrentRegulation(c.regulation));
         CQODefAttrAirplane a;
@@ -489,7 +492,6 @@ TEST(AirplaneSet, EmptyTextsTakeTheCurrentRegulationsRanges) {
         EXPECT_EQ(a.m_palette.m_label, "d");
         EXPECT_EQ(a.m_palette.m_styles[0].GetRGB(), 0xA50000u);
     }
-    SetCurrentRegulation(kRegulationIcao);
 }
 
 // An airplane set whose part is chunk 52216 of an older version, written by hand. Entry 41 holds the
