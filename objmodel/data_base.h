@@ -19,7 +19,6 @@
 #include "objmodel/typed_point_list.h"
 
 class CBlockDescriptor;
-struct CPoint2D;
 
 // The doubles a data object hands its users (steering and wheelbase values, per-unit coupling values);
 // each leaf fills the ones it has.

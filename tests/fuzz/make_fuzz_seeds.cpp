@@ -1,0 +1,161 @@
+// Writes the seed corpora of the fuzz targets with the project's own writers, so that every target starts
+// from well-formed records and the fuzzer spends its time on the variations.
+// Usage: make_fuzz_seeds <folder>  (creates <folder>/<target>/seed-N)
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "archive/archive.h"
+#include "geometry/angles.h"
+#include "geometry/transform_matrix.h"
+#include "objmodel/attribute_sets.h"
+#include "objmodel/class_factories.h"
+#include "objmodel/drawing_elements.h"
+#include "objmodel/object_info.h"
+#include "objmodel/typed_point_list.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class CSeedWriter {
+public:
+    CSeedWriter(const fs::path& root, const std::string& target) : m_dir(root / target) {
+        fs::create_directories(m_dir);
+    }
+    void Add(uint8_t selector, CQODefArchive& a) {
+        size_t n = 0;
+        const uint8_t* p = a.WriteStream().GetBuffer(n);
+        std::vector<uint8_t> bytes{selector};
+        if (p) bytes.insert(bytes.end(), p, p + n);
+        AddBytes(bytes);
+    }
+    void AddText(uint8_t selector, const std::string& text) {
+        std::vector<uint8_t> bytes{selector};
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        AddBytes(bytes);
+    }
+    void AddBytes(const std::vector<uint8_t>& bytes) {
+        std::ofstream out(m_dir / ("seed-" + std::to_string(m_count++)), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+
+private:
+    fs::path m_dir;
+    int m_count = 0;
+};
+
+CQODefObjectInfo SampleHead() {
+    CQODefObjectInfo h;
+    h.objectId = 1234;
+    h.designation = "Sample";
+    h.idList1 = {1, 2};
+    h.propertyFlags = 1;
+    SQODefHistoryEntry e;
+    e.text = "first";
+    e.notes.push_back(CQODefHistoryNote{1, 2, 3, "a", "b", "c"});
+    h.history.push_back(e);
+    h.textPairs = {{"k", "v"}};
+    return h;
+}
+
+CQODefDrawingElementMap SampleDrawing() {
+    CQODefDrawingElementMap m;
+    SQODefDrawingPart& p = m.parts[SQODefDrawingKey{1, 5}];
+    for (int32_t type = 0; type <= 5; ++type) {
+        SQODefDrawingElement e;
+        e.type = type;
+        for (int k = 0; k < 7; ++k) e.f[k] = float(k + type);
+        if (type == 5) e.text = "Door";
+        p.elements.elements.push_back(e);
+    }
+    p.block = std::array<uint8_t, 24>{};
+    p.placement = CMatrix3D(1.0, 2.0, 0.0);
+    return m;
+}
+
+void ObjectDataSeeds(const fs::path& root) {
+    CSeedWriter w(root, "fuzz_object_data");
+    CQODefArchive head;
+    SampleHead().Write(head);
+    w.Add(2, head);
+    size_t n = 0;
+    const uint8_t* bytes = head.WriteStream().GetBuffer(n);
+    CQODefArchive wrapped;
+    wrapped.WriteStoredBlob(bytes, n, CQODefArchive::kStoredBlobZlib);
+    w.Add(0, wrapped);
+    const int attrIds[] = {kClassAttrAirplane, kClassAttrCombination, kClassAttrHelicopter,
+                           kClassAttrTruckAndTrailer};
+    for (int i = 0; i < 4; ++i) {
+        IQODefNewAttribFactoryInstance* factory = FindAttribFactory(attrIds[i]);
+        if (!factory) continue;
+        CQODefArchive a;
+        factory->Create()->Write(a);
+        w.Add(uint8_t(3 + 4 * i), a);
+    }
+}
+
+void ChunkSeeds(const fs::path& root) {
+    CSeedWriter w(root, "fuzz_chunks");
+    CQODefArchive drawing;
+    SampleDrawing().Write(drawing);
+    w.Add(4, drawing);
+    CQODefArchive matrix;
+    WriteMatrix(matrix, CMatrix3D(CKr2DLocation(1, 2, 0.5)));
+    CKr2DLocation(3, 4, 1).Write(matrix.WriteStream());
+    w.Add(2, matrix);
+    CQODefArchive points;
+    CQODefTypedPointList list;
+    list.Add(1, 0, 1.0f, 2.0f);
+    list.Add(7, 3, -1.0f, 0.5f);
+    list.Write(points);
+    w.Add(5, points);
+    CQODefArchive counts;
+    counts.WriteUInt32List({1, 2, 3});
+    counts.WriteCompactDouble(12.5);
+    counts.WriteCompactUInt(70000);
+    w.Add(1, counts);
+    w.Add(1 | 0x80, counts);
+}
+
+void TextSeeds(const fs::path& root) {
+    CSeedWriter w(root, "fuzz_texts");
+    w.AddText(0, CKr2DPoint(1.5, -2).ToString(true));
+    w.AddText(0, CKr2DLocation(1, 2, 0.5).ToString(true));
+    w.AddText(0, CKrAngle(0.5).ToString(true));
+    w.AddText(0, "A;1.25");
+    w.AddText(1, "00112233445566778899AABBCCDDEEFF");
+    w.AddText(1, "00112233-4455-6677-8899-aabbccddeeff");
+    w.AddText(1, "ABEiM0RVZneImaq7zN3u/w==");
+    w.AddText(2, "0102030405");
+    for (const char* t : {"12.5", "5ft3", "-0.25m", "R 3.5", "1,5", "45"}) w.AddText(3, t);
+}
+
+void LibrarySeeds(const fs::path& root, const fs::path& vectors) {
+    CSeedWriter w(root, "fuzz_library_file");
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(vectors, ec)) {
+        if (entry.path().extension() != ".hgr3obj") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        w.AddBytes(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <corpus folder> [library files folder]\n", argv[0]);
+        return 2;
+    }
+    RegisterObjectModelFactories();
+    const fs::path root = argv[1];
+    ObjectDataSeeds(root);
+    ChunkSeeds(root);
+    TextSeeds(root);
+    if (argc > 2) LibrarySeeds(root, argv[2]);
+    return 0;
+}
