@@ -30,12 +30,12 @@ std::vector<SReduceItem> ReduceIndexedPoints(std::size_t count, double tolerance
     return items;
 }
 
+}  // namespace
+
 int RemovedPercentage(std::size_t outCount, std::size_t inCount) {
     if (inCount == 0) return 0;
     return 100 - static_cast<int>(static_cast<long long>(outCount) * 100 / static_cast<long long>(inCount));
 }
-
-}  // namespace
 
 void SReduceLine::SetFromPoints(const SReduceItem& p1, const SReduceItem& p2) {
     a = p2.y - p1.y;

@@ -41,6 +41,9 @@ void ReducePolyline(double tolerance, std::vector<SReduceItem>& items);
 // each other: restart sets it to the first item; each call answers the next index and advances, -1 at the end.
 std::int32_t GetNextKeptIndex(const std::vector<SReduceItem>& items, bool restart, std::size_t& cursor);
 
+// What the reductions answer: 100 - outCount * 100 / inCount (integer division), 0 for no input.
+int RemovedPercentage(std::size_t outCount, std::size_t inCount);
+
 // Appends one location per kept triple (x, y, heading brought into [-2pi, 2pi]). Answers the percentage
 // removed: 0 for an empty input, otherwise 100 - out.size() * 100 / input count.
 int ReducePointHeadingList(const std::vector<std::array<double, 3>>& points, double tolerance,
