@@ -15,7 +15,7 @@ public:
     int GetClassId() const override { return 997; }
     const char* GetClassName() const override { return "CNotTestData"; }
     std::string GetTypeName() const override { return "Other"; }
-    void WritePart(CQODefArchive&) const override {}
+    TWritePartResult WritePart(CQODefArchive&) const override { return TWritePartResult(); }
     bool ReadPart(CQODefArchive&) override { return true; }
 };
 

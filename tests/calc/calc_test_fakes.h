@@ -2,6 +2,7 @@
 // A data object and a vehicle calculation of no particular kind, for the family's shared behaviour.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "calc/calc_base.h"
@@ -9,13 +10,17 @@
 #include "objmodel/attribute_sets.h"
 #include "objmodel/data_base.h"
 
+// Whatever the data interface's WritePart answers (the fakes store nothing).
+using TWritePartResult =
+    decltype(std::declval<const CQODefDataVehicleIface&>().WritePart(std::declval<CQODefArchive&>()));
+
 // A data object of no particular kind.
 class CTestData : public CQODefDataVehicle {
 public:
     int GetClassId() const override { return 999; }
     const char* GetClassName() const override { return "CTestData"; }
     std::string GetTypeName() const override { return "Test"; }
-    void WritePart(CQODefArchive&) const override {}
+    TWritePartResult WritePart(CQODefArchive&) const override { return TWritePartResult(); }
     bool ReadPart(CQODefArchive&) override { return true; }
 };
 
