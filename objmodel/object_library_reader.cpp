@@ -3,7 +3,9 @@
 #include "archive/object_guid.h"
 
 #include <cctype>
+#include <charconv>
 #include <filesystem>
+#include <map>
 #include <set>
 
 namespace {
@@ -203,6 +205,60 @@ void CQODefDBReader::CloseLibrary() {
     State().path.clear();
 }
 
+namespace {
+
+// The type-20 (localised text) attributes of memDB.tAttribInfo, grouped by their attribute table.
+std::map<int, std::set<int>> TextAttributesByTable() {
+    std::map<int, std::set<int>> byTable;
+    CKrSQLiteTable ids = Db().GetTable("SELECT fAttrId FROM memDB.tAttribInfo WHERE fValueType=20");
+    for (int row = 0; row < ids.GetRows(); ++row) {
+        ids.SetRow(row);
+        const int attrId = ids.GetInt(0);
+        const int table = CQODefDBReader::AttributeTable(attrId);
+        if (table != 0) byTable[table].insert(attrId);
+    }
+    return byTable;
+}
+
+bool IsTextColumn(const std::string& name, const std::set<int>& textAttrs) {
+    if (name.size() < 2 || (name[0] != 'f' && name[0] != 'F')) return false;
+    int attrId = 0;
+    const auto [end, error] = std::from_chars(name.data() + 1, name.data() + name.size(), attrId);
+    return error == std::errc() && end == name.data() + name.size() && textAttrs.count(attrId) != 0;
+}
+
+// Copies an attribute table into memDB. A value "##<text id>" of a localised-text attribute is copied as
+// that text in the current language (empty when the library has none). Localising while copying saves
+// rewriting every row once per attribute afterwards; the text goes from table to table inside SQLite and
+// never becomes part of a statement.
+bool CopyAttributeTable(const std::string& table, const std::set<int>& textAttrs, const std::string& language) {
+    CKrSQLite& db = Db();
+    if (textAttrs.empty()) return db.CopyTable(table, "memDB", "main", table);
+    if (!db.CopyTableSchema("main", table, "memDB", table)) return false;
+    // memDB's columns passed the plain-name check of the schema copy.
+    CKrSQLiteTable info = db.GetTable("PRAGMA memDB.table_info(" + table + ")");
+    std::string columns;
+    std::string values;
+    for (int row = 0; row < info.GetRows(); ++row) {
+        info.SetRow(row);
+        const std::string name = info.GetText(1);
+        columns += (row ? "," : "") + name;
+        values += row ? "," : "";
+        if (IsTextColumn(name, textAttrs)) {
+            const std::string value = "src." + name;
+            values += "CASE WHEN substr(" + value + ",1,2)='##' THEN COALESCE((SELECT tx.fText_" + language +
+                      " FROM memDB.tTexts tx WHERE tx.fTextId=CAST(substr(" + value + ",3) AS INTEGER)),'') ELSE " +
+                      value + " END";
+        } else {
+            values += "src." + name;
+        }
+    }
+    return db.Exec("INSERT INTO memDB." + table + "(" + columns + ") SELECT " + values + " FROM main." + table +
+                   " src") >= 0;
+}
+
+}  // namespace
+
 bool CQODefDBReader::BuildMemoryDb(const CQODefHeadFilter& filter) {
     CKrSQLite& db = Db();
     db.Exec("DETACH DATABASE memDB");
@@ -216,9 +272,13 @@ bool CQODefDBReader::BuildMemoryDb(const CQODefHeadFilter& filter) {
                 "main.tObjData") < 0) {
         return false;
     }
+    const std::map<int, std::set<int>> textAttrs = TextAttributesByTable();
     for (int n = 1; n <= 4; ++n) {
         const std::string table = "tAttribData_" + std::to_string(n);
-        if (!db.CopyTable(table, "memDB", "main", table)) return false;
+        const auto text = textAttrs.find(n);
+        if (!CopyAttributeTable(table, text == textAttrs.end() ? std::set<int>() : text->second, State().language)) {
+            return false;
+        }
         if (db.ExecFormat("CREATE INDEX %s.%s_i1 ON %s(fFilter);", "memDB", table.c_str(), table.c_str()) < 0) {
             return false;
         }
@@ -238,28 +298,6 @@ bool CQODefDBReader::BuildMemoryDb(const CQODefHeadFilter& filter) {
         for (std::int64_t row : refused) {
             if (db.Exec("DELETE FROM memDB." + table + " WHERE _rowid_=?", {row}) < 0) return false;
         }
-    }
-    return LocaliseTextAttributes();
-}
-
-bool CQODefDBReader::LocaliseTextAttributes() {
-    CKrSQLite& db = Db();
-    CKrSQLiteTable ids = db.GetTable("SELECT fAttrId FROM memDB.tAttribInfo WHERE fValueType=20");
-    std::set<int> attrIds;
-    for (int row = 0; row < ids.GetRows(); ++row) {
-        ids.SetRow(row);
-        attrIds.insert(ids.GetInt(0));
-    }
-    const std::string& language = State().language;
-    for (int attrId : attrIds) {
-        const int table = AttributeTable(attrId);
-        if (table == 0) continue;
-        const std::string column = "f" + std::to_string(attrId);
-        // "##<text id>" becomes the text itself (empty when the library has none); the text is copied by
-        // SQLite from table to table and never pasted into a statement.
-        db.Exec("UPDATE memDB.tAttribData_" + std::to_string(table) + " SET " + column + "=COALESCE((SELECT fText_" +
-                language + " FROM memDB.tTexts WHERE fTextId=CAST(substr(" + column +
-                ",3) AS INTEGER)),'') WHERE substr(" + column + ",1,2)='##'");
     }
     return true;
 }

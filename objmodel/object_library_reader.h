@@ -85,8 +85,10 @@ public:
     static std::string BuildWhereTerm(const SQODefListQuery& query, const std::string& joiner,
                                       CKrSQLiteParams& params);
 
+    // Attaches memDB anew and copies texts, attribute info, heads and the attribute tables into it, with
+    // localised-text attributes ("##<text id>") replaced by their texts; the filter's refusals leave
+    // their attribute rows out.
     static bool BuildMemoryDb(const CQODefHeadFilter& filter);
-    static bool LocaliseTextAttributes();
 
     static const std::string& GetLibraryPath();
     static int GetReleaseNumber();

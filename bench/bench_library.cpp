@@ -1,0 +1,204 @@
+// Opening the object library (building memDB) against a bare SQLite copy of the same tables, and an
+// object-list search against the bare LIKE query on the same memDB table, at 500, 2,000 and 5,000 objects.
+// Each iteration runs both, one after the other; the counters give both times and "ratio" = ours / bare.
+// Goals: ratio within 1.5 for the open, within 2 for the search. The encrypted open is shown beside the
+// same bare plain copy (SQLite alone cannot read an encrypted file).
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "objmodel/object_library_reader.h"
+#include "tests/objmodel/page_encrypter.h"
+
+namespace {
+
+constexpr char kKey[] = "pQw7#Lm2^Zr9Tx4!Vb6Nc8Hd3";
+constexpr int kTables[4][2] = {{1, 143}, {144, 215}, {216, 319}, {320, 419}};
+constexpr int kTextAttributes[] = {7, 20, 150, 230, 330};
+
+void Exec(sqlite3* db, const std::string& sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+        fprintf(stderr, "bench_library: %s\n", message ? message : "?");
+        std::abort();
+    }
+}
+
+// A library shaped like the real one: every attribute column, numbers and short texts, some localised
+// texts ("##<id>"), a head of 300 bytes and a data blob of 20 KB per object.
+std::string MakeLibrary(int objects, bool encrypted) {
+    const auto dir = std::filesystem::temp_directory_path() / "hangrel_bench_library";
+    std::filesystem::create_directories(dir);
+    const std::string plain = (dir / ("plain-" + std::to_string(objects) + ".hgr3obj")).string();
+    if (!std::filesystem::exists(plain)) {
+        std::filesystem::remove(plain + ".tmp");
+        sqlite3* db = nullptr;
+        sqlite3_open((plain + ".tmp").c_str(), &db);
+        Exec(db, "PRAGMA synchronous=OFF; PRAGMA journal_mode=OFF; BEGIN;");
+        Exec(db, "CREATE TABLE tHeader(fDataId INTEGER PRIMARY KEY, fData TEXT);"
+                 "INSERT INTO tHeader VALUES (1, '4711'), (2, '7');"
+                 "CREATE TABLE tObjData(fObjId TEXT PRIMARY KEY, fDesignation TEXT, fHead BLOB, fData BLOB,"
+                 " fTemplateId TEXT);"
+                 "CREATE TABLE tAttribInfo(fAttrId INTEGER, fValueType INTEGER);"
+                 "CREATE TABLE tTexts(fTextId INTEGER PRIMARY KEY, fText_en TEXT);"
+                 "CREATE TABLE tDDDDrawings(fObjId TEXT);");
+        const std::string n = std::to_string(objects);
+        Exec(db, "WITH RECURSIVE s(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM s WHERE i<" + n + "-1) "
+                 "INSERT INTO tObjData SELECT CAST(1000+i AS TEXT), 'Heron ' || (1000+i), randomblob(300), "
+                 "randomblob(20000), NULL FROM s;"
+                 "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM s WHERE i<" + n + ") "
+                 "INSERT INTO tTexts SELECT i, 'Localised text number ' || i FROM s;"
+                 "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM s WHERE i<419) "
+                 "INSERT INTO tAttribInfo SELECT i, CASE WHEN i IN (7, 20, 150, 230, 330) THEN 20 ELSE i % 3 END "
+                 "FROM s;");
+        for (int t = 0; t < 4; ++t) {
+            std::string columns;
+            std::string values;
+            for (int id = kTables[t][0]; id <= kTables[t][1]; ++id) {
+                bool text = false;
+                for (int a : kTextAttributes) text = text || a == id;
+                columns += ", f" + std::to_string(id) + (id % 3 == 0 || text ? " TEXT" : " REAL");
+                if (text) {
+                    values += ", '##' || (1 + (i * 7 + " + std::to_string(id) + ") % " + n + ")";
+                } else if (id == 3) {
+                    values += ", 'Heron ' || (1000+i) || ' series ' || (i % 17)";
+                } else if (id % 3 == 0) {
+                    values += ", CASE WHEN i % 4 = 0 THEN NULL ELSE 'v' || (i % 97) END";
+                } else {
+                    values += ", (i % 251) * 0.25 + " + std::to_string(id);
+                }
+            }
+            const std::string table = "tAttribData_" + std::to_string(t + 1);
+            Exec(db, "CREATE TABLE " + table + "(fObjId TEXT NOT NULL, fFilter INTEGER NOT NULL" + columns +
+                         ", PRIMARY KEY(fObjId));"
+                         "WITH RECURSIVE s(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM s WHERE i<" + n + "-1) "
+                         "INSERT INTO " + table + " SELECT CAST(1000+i AS TEXT), (i % 10 = 9)" + values + " FROM s;");
+        }
+        Exec(db, "COMMIT;");
+        sqlite3_close(db);
+        std::filesystem::rename(plain + ".tmp", plain);
+    }
+    if (!encrypted) return plain;
+    const std::string path = (dir / ("encrypted-" + std::to_string(objects) + ".hgr3obj")).string();
+    if (!std::filesystem::exists(path)) EncryptDatabaseFile(plain, path, kKey, EPageCipherScheme::Current);
+    return path;
+}
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// SQLite by hand: attach memory, copy the same tables (heads without data blobs).
+void BareCopy(const std::string& path) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    Exec(db, "ATTACH DATABASE ':memory:' AS memDB;"
+             "CREATE TABLE memDB.tAttribInfo AS SELECT * FROM main.tAttribInfo;"
+             "CREATE TABLE memDB.tTexts AS SELECT * FROM main.tTexts;"
+             "CREATE TABLE memDB.tObjData AS SELECT fObjId, fDesignation, fHead FROM main.tObjData;"
+             "CREATE TABLE memDB.tAttribData_1 AS SELECT * FROM main.tAttribData_1;"
+             "CREATE TABLE memDB.tAttribData_2 AS SELECT * FROM main.tAttribData_2;"
+             "CREATE TABLE memDB.tAttribData_3 AS SELECT * FROM main.tAttribData_3;"
+             "CREATE TABLE memDB.tAttribData_4 AS SELECT * FROM main.tAttribData_4;");
+    sqlite3_close(db);
+}
+
+void OpenBenchmark(benchmark::State& state, bool encrypted) {
+    const int objects = static_cast<int>(state.range(0));
+    const std::string plain = MakeLibrary(objects, false);
+    const std::string path = MakeLibrary(objects, encrypted);
+    double ours = 0;
+    double bare = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        if (!CQODefDBReader::OpenLibrary(path, kKey)) state.SkipWithError("library did not open");
+        CQODefDBReader::CloseLibrary();
+        const double one = Seconds(start);
+        ours += one;
+        state.SetIterationTime(one);
+        start = std::chrono::steady_clock::now();
+        BareCopy(plain);
+        bare += Seconds(start);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ours_ms"] = 1000 * ours / n;
+    state.counters["bare_ms"] = 1000 * bare / n;
+    state.counters["ratio"] = ours / bare;
+}
+
+void BM_LibraryOpen_VsBareCopy(benchmark::State& state) { OpenBenchmark(state, false); }
+void BM_LibraryOpenEncrypted_VsBarePlainCopy(benchmark::State& state) { OpenBenchmark(state, true); }
+
+void BM_ObjectListSearch_VsBareLike(benchmark::State& state) {
+    const int objects = static_cast<int>(state.range(0));
+    if (!CQODefDBReader::OpenLibrary(MakeLibrary(objects, false), kKey)) {
+        state.SkipWithError("library did not open");
+        return;
+    }
+    SQODefListQuery query;
+    query.termAttrIds = {3, 7};
+    query.likeText = "eron 1";
+    query.columns = {{3, 1, 0, 1, ""}, {12, 0, 0, 0, ""}};
+    sqlite3* db = GlobalSQLite().Handle();
+    sqlite3_stmt* bareStatement = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT b.fHead, f3, f12 FROM memDB.tAttribData_1 a INNER JOIN memDB.tObjData b ON "
+                       "a.fObjId = b.fObjId WHERE fFilter=0 AND (f3 LIKE '%eron 1%' OR f7 LIKE '%eron 1%') "
+                       "ORDER BY f3 ASC",
+                       -1, &bareStatement, nullptr);
+    double ours = 0;
+    double bare = 0;
+    std::size_t oursRows = 0;
+    std::size_t bareRows = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        SQODefListCursor cursor;
+        SQODefListRow row;
+        std::size_t rows = 0;
+        while (CQODefDBReader::QueryObjectList(cursor, query, row)) ++rows;
+        const double one = Seconds(start);
+        ours += one;
+        oursRows = rows;
+        state.SetIterationTime(one);
+
+        start = std::chrono::steady_clock::now();
+        rows = 0;
+        std::vector<std::uint8_t> head;
+        std::string f3;
+        std::string f12;
+        while (sqlite3_step(bareStatement) == SQLITE_ROW) {
+            const auto* h = static_cast<const std::uint8_t*>(sqlite3_column_blob(bareStatement, 0));
+            head.assign(h, h + sqlite3_column_bytes(bareStatement, 0));
+            f3 = reinterpret_cast<const char*>(sqlite3_column_text(bareStatement, 1));
+            const auto* v = sqlite3_column_text(bareStatement, 2);
+            f12 = v ? reinterpret_cast<const char*>(v) : "";
+            ++rows;
+        }
+        sqlite3_reset(bareStatement);
+        bare += Seconds(start);
+        bareRows = rows;
+    }
+    sqlite3_finalize(bareStatement);
+    CQODefDBReader::CloseLibrary();
+    if (oursRows != bareRows) state.SkipWithError("row counts differ");
+    const double n = static_cast<double>(state.iterations());
+    state.counters["rows"] = static_cast<double>(oursRows);
+    state.counters["ours_ms"] = 1000 * ours / n;
+    state.counters["bare_ms"] = 1000 * bare / n;
+    state.counters["ratio"] = ours / bare;
+}
+
+}  // namespace
+
+BENCHMARK(BM_LibraryOpen_VsBareCopy)->Arg(500)->Arg(2000)->Arg(5000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibraryOpenEncrypted_VsBarePlainCopy)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Arg(5000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ObjectListSearch_VsBareLike)->Arg(500)->Arg(2000)->Arg(5000)->UseManualTime()->Unit(benchmark::kMicrosecond);
