@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "archive/archive.h"
 #include "objmodel/object_library_reader.h"
 #include "tests/objmodel/page_encrypter.h"
 
@@ -28,8 +30,28 @@ void Exec(sqlite3* db, const std::string& sql) {
     }
 }
 
+// A head record with a designation, a few ids and a short history, about 300 bytes.
+std::vector<std::uint8_t> HeadRecord(unsigned id) {
+    CQODefObjectInfo info;
+    info.objectId = id;
+    info.designation = "Heron " + std::to_string(id);
+    info.text1 = "Quillmoor Aircraft";
+    info.text2 = "Medium twin-engine transport, series " + std::to_string(id % 17);
+    info.idList1 = {id + 1, id + 2, id + 3};
+    info.history.resize(3);
+    for (std::size_t k = 0; k < info.history.size(); ++k) {
+        info.history[k].number = static_cast<std::uint32_t>(k + 1);
+        info.history[k].text = "Dimensions revised from the maker's planning manual";
+    }
+    CQODefArchive archive;
+    info.Write(archive);
+    std::size_t n = 0;
+    const std::uint8_t* bytes = archive.WriteStream().GetBuffer(n);
+    return std::vector<std::uint8_t>(bytes, bytes + n);
+}
+
 // A library shaped like the real one: every attribute column, numbers and short texts, some localised
-// texts ("##<id>"), a head of 300 bytes and a data blob of 20 KB per object.
+// texts ("##<id>"), a head record and a data blob of 20 KB per object.
 std::string MakeLibrary(int objects, bool encrypted) {
     const auto dir = std::filesystem::temp_directory_path() / "hangrel_bench_library";
     std::filesystem::create_directories(dir);
@@ -48,7 +70,7 @@ std::string MakeLibrary(int objects, bool encrypted) {
                  "CREATE TABLE tDDDDrawings(fObjId TEXT);");
         const std::string n = std::to_string(objects);
         Exec(db, "WITH RECURSIVE s(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM s WHERE i<" + n + "-1) "
-                 "INSERT INTO tObjData SELECT CAST(1000+i AS TEXT), 'Heron ' || (1000+i), randomblob(300), "
+                 "INSERT INTO tObjData SELECT CAST(1000+i AS TEXT), 'Heron ' || (1000+i), NULL, "
                  "randomblob(20000), NULL FROM s;"
                  "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM s WHERE i<" + n + ") "
                  "INSERT INTO tTexts SELECT i, 'Localised text number ' || i FROM s;"
@@ -78,6 +100,17 @@ std::string MakeLibrary(int objects, bool encrypted) {
                          "WITH RECURSIVE s(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM s WHERE i<" + n + "-1) "
                          "INSERT INTO " + table + " SELECT CAST(1000+i AS TEXT), (i % 10 = 9)" + values + " FROM s;");
         }
+        sqlite3_stmt* head = nullptr;
+        sqlite3_prepare_v2(db, "UPDATE tObjData SET fHead=? WHERE fObjId=?", -1, &head, nullptr);
+        for (int i = 0; i < objects; ++i) {
+            const std::vector<std::uint8_t> bytes = HeadRecord(static_cast<unsigned>(1000 + i));
+            const std::string id = std::to_string(1000 + i);
+            sqlite3_bind_blob(head, 1, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(head, 2, id.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_step(head);
+            sqlite3_reset(head);
+        }
+        sqlite3_finalize(head);
         Exec(db, "COMMIT;");
         sqlite3_close(db);
         std::filesystem::rename(plain + ".tmp", plain);

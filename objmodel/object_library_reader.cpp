@@ -1,6 +1,8 @@
 #include "objmodel/object_library_reader.h"
 
+#include "archive/archive.h"
 #include "archive/object_guid.h"
+#include "objmodel/data_base.h"
 
 #include <cctype>
 #include <charconv>
@@ -34,6 +36,16 @@ bool ReadBlobColumn(sqlite3_stmt* statement, int column, std::vector<std::uint8_
     return true;
 }
 
+// Decodes a head record column; a NULL or damaged head leaves the record's defaults. The read's own
+// result is not what decides: lists and filters go on with the fields that were there.
+void ReadHeadColumn(sqlite3_stmt* statement, int column, CQODefObjectInfo& info) {
+    if (sqlite3_column_type(statement, column) == SQLITE_NULL) return;
+    const void* head = sqlite3_column_blob(statement, column);
+    CQODefArchive archive;
+    archive.ReadStream().SetBuffer(head, head ? static_cast<std::size_t>(sqlite3_column_bytes(statement, column)) : 0);
+    info.Read(archive);
+}
+
 bool ReadFirstBlob(const std::string& sql, const CKrSQLiteParams& params, std::vector<std::uint8_t>& out) {
     CKrSQLiteStatement statement = Db().Prepare(sql, params);
     if (!statement || sqlite3_step(statement.get()) != SQLITE_ROW) return false;
@@ -48,6 +60,14 @@ std::string ContainsPattern(const std::string& text) {
         pattern += c;
     }
     return pattern + "%";
+}
+
+// "f<attribute id>", the column of an attribute. Built by appending: GCC 12 warns falsely about
+// "f" + std::to_string(...) at -O3.
+std::string AttributeColumn(std::int32_t attrId) {
+    std::string column = "f";
+    column += std::to_string(attrId);
+    return column;
 }
 
 bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
@@ -129,7 +149,7 @@ bool BuildObjectListStatement(const SQODefListQuery& query, SQODefListCursor& cu
     std::string order;
     CKrSQLiteParams params;
     for (const SQODefListColumn& request : query.columns) {
-        std::string col = "f" + std::to_string(request.attrId);
+        std::string col = AttributeColumn(request.attrId);
         select += (select.empty() ? "" : ",") + col;
         if (request.textFlag == 0) col = " CAST(" + col + " AS REAL) ";
         if (request.order != 0) {
@@ -185,14 +205,14 @@ bool CQODefDBReader::OpenLibrary(const std::string& path, const std::string& key
     state.release = 0;
     state.secondNumber = 0;
     state.hasDDDDrawings = false;
-    if (!Open(key, CQODefHeadFilter())) return false;
+    if (!Open(key, CQODefObjectFilter())) return false;
     state.release = Db().QueryIntFormat(0, "SELECT fData FROM main.tHeader WHERE fDataId=%u", 1u);
     state.secondNumber = Db().QueryIntFormat(0, "SELECT fData FROM main.tHeader WHERE fDataId=%u", 2u);
     state.hasDDDDrawings = !Db().QueryText(std::string(), "SELECT fObjId FROM main.tDDDDrawings LIMIT 1").empty();
     return true;
 }
 
-bool CQODefDBReader::Open(const std::string& key, const CQODefHeadFilter& filter) {
+bool CQODefDBReader::Open(const std::string& key, const CQODefObjectFilter& filter) {
     const std::string& path = State().path;
     if (!Db().Open(path, key.c_str()) && !Db().Open(path, nullptr)) return false;
     return BuildMemoryDb(filter);
@@ -259,7 +279,7 @@ bool CopyAttributeTable(const std::string& table, const std::set<int>& textAttrs
 
 }  // namespace
 
-bool CQODefDBReader::BuildMemoryDb(const CQODefHeadFilter& filter) {
+bool CQODefDBReader::BuildMemoryDb(const CQODefObjectFilter& filter) {
     CKrSQLite& db = Db();
     db.Exec("DETACH DATABASE memDB");
     if (db.Exec("ATTACH DATABASE ':memory:' AS memDB") < 0) return false;
@@ -287,12 +307,13 @@ bool CQODefDBReader::BuildMemoryDb(const CQODefHeadFilter& filter) {
             db.Prepare("SELECT a._rowid_, b.fHead FROM memDB." + table +
                        " a INNER JOIN memDB.tObjData b ON a.fObjId=b.fObjId");
         if (!heads) return false;
+        // Rows are removed by their own row id: the object a row belongs to is the one it joined, whatever
+        // id its head claims.
         std::vector<std::int64_t> refused;
-        std::vector<std::uint8_t> head;
         while (sqlite3_step(heads.get()) == SQLITE_ROW) {
-            head.clear();
-            ReadBlobColumn(heads.get(), 1, head);
-            if (!filter(head)) refused.push_back(sqlite3_column_int64(heads.get(), 0));
+            CQODefObjectInfo info;
+            ReadHeadColumn(heads.get(), 1, info);
+            if (!filter(info)) refused.push_back(sqlite3_column_int64(heads.get(), 0));
         }
         heads.reset();
         for (std::int64_t row : refused) {
@@ -308,6 +329,29 @@ bool CQODefDBReader::ReadObjectHead(unsigned id, std::vector<std::uint8_t>& head
                          head);
 }
 
+bool CQODefDBReader::ReadObjectInfo(unsigned id, CQODefObjectInfo& info) {
+    std::vector<std::uint8_t> head;
+    if (!ReadObjectHead(id, head)) return false;
+    CQODefArchive archive;
+    archive.ReadStream().SetBuffer(std::move(head));
+    info.Read(archive);
+    return true;
+}
+
+bool CQODefDBReader::ReadObjectData(unsigned id, CQODefArchive& archive) {
+    std::vector<std::uint8_t> data;
+    if (!ReadObjectData(id, data)) return false;
+    archive.ReadStream().SetBuffer(std::move(data));
+    return true;
+}
+
+bool CQODefDBReader::ReadObjectDataBlob(CQODefArchive& target, unsigned id) {
+    CQODefArchive stored;
+    if (!ReadObjectData(id, stored) || !target.UnwrapStoredBlob(stored)) return false;
+    target.SetClassId(PeekClassId(target));
+    return true;
+}
+
 bool CQODefDBReader::ReadObjectData(unsigned id, std::vector<std::uint8_t>& data) {
     const std::string text = ObjectIdToText(id);
     if (id > 999999 || (id >= 20000 && id <= 20500)) {
@@ -315,6 +359,13 @@ bool CQODefDBReader::ReadObjectData(unsigned id, std::vector<std::uint8_t>& data
                              data);
     }
     return ReadFirstBlob(" SELECT fData   FROM main.tObjData   WHERE fObjId=? ", {text}, data);
+}
+
+bool CQODefDBReader::ReadHistoryBlob(CQODefArchive& archive) {
+    std::vector<std::uint8_t> data;
+    if (!ReadHistoryBlob(data)) return false;
+    archive.ReadStream().SetBuffer(std::move(data));
+    return true;
 }
 
 bool CQODefDBReader::ReadHistoryBlob(std::vector<std::uint8_t>& data) {
@@ -354,7 +405,8 @@ std::string CQODefDBReader::BuildWhereTerm(const SQODefListQuery& query, const s
     std::string terms;
     for (std::int32_t attrId : query.termAttrIds) {
         if (!terms.empty()) terms += " OR ";
-        terms += "f" + std::to_string(attrId) + (like ? " LIKE ? ESCAPE '\\'" : " = ?");
+        terms += AttributeColumn(attrId);
+        terms += like ? " LIKE ? ESCAPE '\\'" : " = ?";
         params.emplace_back(value);
     }
     std::string result = " (" + terms + ")";
@@ -373,13 +425,15 @@ bool CQODefDBReader::QueryObjectList(SQODefListCursor& cursor, const SQODefListQ
         cursor.statement.reset();
         return false;
     }
-    row.values.clear();
-    row.head.clear();
-    ReadBlobColumn(statement, 0, row.head);
+    row.info = CQODefObjectInfo();  // nothing of the previous row may stay behind a damaged head
+    ReadHeadColumn(statement, 0, row.info);
+    // The value strings of the previous row are reused: a list of thousands of rows allocates once.
+    row.values.resize(query.columns.size());
     for (std::size_t i = 0; i < query.columns.size(); ++i) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, static_cast<int>(i) + 1));
-        const int length = sqlite3_column_bytes(statement, static_cast<int>(i) + 1);
-        row.values.push_back({query.columns[i].attrId, text ? std::string(text, static_cast<std::size_t>(length)) : ""});
+        const int column = static_cast<int>(i) + 1;
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+        row.values[i].attrId = query.columns[i].attrId;
+        row.values[i].value.assign(text ? text : "", text ? static_cast<std::size_t>(sqlite3_column_bytes(statement, column)) : 0);
     }
     return true;
 }

@@ -4,21 +4,21 @@
 // answers heads and data blobs by id, localised texts, the library release, the change history and the
 // stepwise object list behind the search box and the selection tree.
 //
-// Head records are handed out as the stored bytes: decoding them belongs to the head record's own class.
-// The object filter likewise receives the stored head bytes of each object.
 
+#include "objmodel/object_info.h"
 #include "objmodel/sqlite_access.h"
 
 #include <cstdint>
 #include <functional>
-#include <span>
 #include <string>
 #include <vector>
 
+class CQODefArchive;
+
 inline constexpr char kObjectLibraryFileName[] = "ObjectLibrary.hgr3obj";
 
-// Judges one object by its stored head record: true keeps its attribute rows in memDB.
-using CQODefHeadFilter = std::function<bool(std::span<const std::uint8_t> head)>;
+// Judges one object by its head record: true keeps its attribute rows in memDB.
+using CQODefObjectFilter = std::function<bool(const CQODefObjectInfo& head)>;
 
 struct SQODefListColumn {
     std::int32_t attrId = 0;
@@ -51,7 +51,7 @@ struct SQODefListValue {
 };
 
 struct SQODefListRow {
-    std::vector<std::uint8_t> head;  // the stored head record
+    CQODefObjectInfo info;  // a head that does not decode leaves the defaults of its missing fields
     std::vector<SQODefListValue> values;
 };
 
@@ -62,16 +62,24 @@ public:
     // Opens with the key, or without it when the key does not fit; builds memDB keeping every object;
     // reads the release numbers. A missing file fails and leaves nothing behind.
     static bool OpenLibrary(const std::string& path, const std::string& key);
-    static bool Open(const std::string& key, const CQODefHeadFilter& filter);
+    static bool Open(const std::string& key, const CQODefObjectFilter& filter);
     static void Close();
     static void CloseLibrary();
 
-    // The stored head record from memDB (by id or template id); false without a row or with a NULL head.
-    static bool ReadObjectHead(unsigned id, std::vector<std::uint8_t>& head);
+    // The head record from memDB (by id or template id); false without a row or with a NULL head. The
+    // decoded record is not checked: a damaged head leaves defaults in the fields it lacks.
+    static bool ReadObjectInfo(unsigned id, CQODefObjectInfo& info);
+    static bool ReadObjectHead(unsigned id, std::vector<std::uint8_t>& head);  // the stored bytes
     // The stored data blob: from memDB for GUID ids and ids 20,000-20,500, else from the file; false
     // without a row or with a NULL blob.
+    static bool ReadObjectData(unsigned id, CQODefArchive& archive);
     static bool ReadObjectData(unsigned id, std::vector<std::uint8_t>& data);
-    // The library change history (header value 7), decoded from its text form.
+    // The object data unwrapped from its stored-blob wrapper, with the archive's class id set from the
+    // vehicle record; false when there is no data or the wrapper does not unwrap.
+    static bool ReadObjectDataBlob(CQODefArchive& target, unsigned id);
+    // The library change history (header value 7), decoded from its text form: the archive then holds
+    // chunk 99.
+    static bool ReadHistoryBlob(CQODefArchive& archive);
     static bool ReadHistoryBlob(std::vector<std::uint8_t>& data);
     static std::string ReadAttribute134(unsigned id);
     // The text in the current language; "CQODefDBReader: Text id <id> not found!" when it is empty.
@@ -88,7 +96,7 @@ public:
     // Attaches memDB anew and copies texts, attribute info, heads and the attribute tables into it, with
     // localised-text attributes ("##<text id>") replaced by their texts; the filter's refusals leave
     // their attribute rows out.
-    static bool BuildMemoryDb(const CQODefHeadFilter& filter);
+    static bool BuildMemoryDb(const CQODefObjectFilter& filter);
 
     static const std::string& GetLibraryPath();
     static int GetReleaseNumber();

@@ -3,6 +3,9 @@
 // object list with its statement, numeric and text terms, and search texts that carry SQL characters.
 
 #include "objmodel/object_library_reader.h"
+
+#include "archive/archive.h"
+#include "objmodel/data_base.h"
 #include "tests/objmodel/page_encrypter.h"
 #include "tests/objmodel/test_files.h"
 
@@ -27,14 +30,15 @@ PRAGMA journal_mode=MEMORY;
 CREATE TABLE tHeader(fDataId INTEGER PRIMARY KEY, fData TEXT);
 INSERT INTO tHeader VALUES (1, '4711'), (2, '7');
 CREATE TABLE tObjData(fObjId TEXT PRIMARY KEY, fDesignation TEXT, fHead BLOB, fData BLOB, fTemplateId TEXT);
+-- Real head records and the stored data of 1005 are bound in afterwards.
 INSERT INTO tObjData VALUES
-  ('1001', 'Heron 100%', x'0100E9', x'00010200FF', NULL),
+  ('1001', 'Heron 100%', NULL, x'00010200FF', NULL),
   ('1002', 'Kite_200', x'0200', x'00', NULL),
-  ('1003', 'O''Brien Lifter', x'03', 'plain text data', NULL),
+  ('1003', 'O''Brien Lifter', NULL, 'plain text data', NULL),
   ('1004', 'Heron 1004', NULL, NULL, NULL),
-  ('1005', 'Hidden Heron', x'05', x'05', NULL),
-  ('19999', 'Tern 19999', x'19', x'AA00BB', NULL),
-  ('20250', 'Memory only', x'20', x'CC', '1001');
+  ('1005', 'Hidden Heron', NULL, NULL, NULL),
+  ('19999', 'Tern 19999', NULL, x'AA00BB', NULL),
+  ('20250', 'Memory only', NULL, x'CC', '1001');
 CREATE TABLE tAttribData_1(fObjId TEXT PRIMARY KEY, fFilter INTEGER NOT NULL, f3 TEXT, f7 TEXT, f12 TEXT,
                            f134 TEXT);
 INSERT INTO tAttribData_1 VALUES
@@ -58,6 +62,50 @@ CREATE TABLE tDDDDrawings(fObjId TEXT);
 INSERT INTO tDDDDrawings VALUES ('1001');
 )SQL";
 
+std::vector<std::uint8_t> ArchiveBytes(const CQODefArchive& archive) {
+    std::size_t n = 0;
+    const std::uint8_t* bytes = archive.WriteStream().GetBuffer(n);
+    return std::vector<std::uint8_t>(bytes, bytes + n);
+}
+
+std::vector<std::uint8_t> HeadBytes(unsigned id, const std::string& designation) {
+    CQODefObjectInfo info;
+    info.objectId = id;
+    info.designation = designation;
+    CQODefArchive archive;
+    EXPECT_TRUE(info.Write(archive));
+    return ArchiveBytes(archive);
+}
+
+// Object data as the library stores it: a vehicle record of class 4242, in a zlib stored-blob wrapper.
+std::vector<std::uint8_t> PlainObjectData() {
+    CQODefArchive plain;
+    plain.WriteChunkHeader(CQODefDataVehicle::kRecordTag, CQODefDataVehicle::kRecordVersion);
+    plain.WriteUInt16(4242);
+    plain.WriteUInt32(0);
+    return ArchiveBytes(plain);
+}
+
+std::vector<std::uint8_t> StoredObjectData() {
+    const std::vector<std::uint8_t> plain = PlainObjectData();
+    CQODefArchive wrapped;
+    EXPECT_TRUE(wrapped.WriteStoredBlob(plain.data(), plain.size(), CQODefArchive::kStoredBlobZlib));
+    return ArchiveBytes(wrapped);
+}
+
+// Objects whose heads are real head records; 1002 keeps a head that does not decode, 1004 a NULL one.
+const std::pair<unsigned, const char*> kRealHeads[] = {
+    {1001, "Heron 100%"}, {1003, "O'Brien Lifter"}, {1005, "Hidden Heron"}, {19999, "Tern 19999"}, {20250, "Memory only"}};
+
+void BindBlob(sqlite3* db, const char* sql, const std::vector<std::uint8_t>& blob, const std::string& id) {
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, sql, -1, &statement, nullptr), SQLITE_OK);
+    sqlite3_bind_blob(statement, 1, blob.data(), static_cast<int>(blob.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(statement, 2, id.c_str(), -1, SQLITE_TRANSIENT);
+    EXPECT_EQ(sqlite3_step(statement), SQLITE_DONE);
+    sqlite3_finalize(statement);
+}
+
 // Writes the fixture library, then runs extra SQL on it (to damage or vary it); the history text is bound.
 std::string MakeLibrary(const std::string& name, const std::string& extraSql = std::string(),
                         const std::string& history = kHistoryText) {
@@ -71,6 +119,10 @@ std::string MakeLibrary(const std::string& name, const std::string& extraSql = s
     sqlite3_bind_text(insert, 1, history.data(), static_cast<int>(history.size()), SQLITE_TRANSIENT);
     EXPECT_EQ(sqlite3_step(insert), SQLITE_DONE);
     sqlite3_finalize(insert);
+    for (const auto& [id, designation] : kRealHeads) {
+        BindBlob(raw, "UPDATE tObjData SET fHead=? WHERE fObjId=?", HeadBytes(id, designation), std::to_string(id));
+    }
+    BindBlob(raw, "UPDATE tObjData SET fData=? WHERE fObjId=?", StoredObjectData(), "1005");
     EXPECT_EQ(sqlite3_exec(raw, extraSql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
     sqlite3_close(raw);
     return path;
@@ -112,7 +164,8 @@ TEST_F(ObjectLibraryReader, ReadsHeadsAndDataBlobs) {
         bool found;
         std::vector<std::uint8_t> bytes;
     } cases[] = {
-        {1001, true, true, Bytes({0x01, 0x00, 0xE9})},
+        {1001, true, true, HeadBytes(1001, "Heron 100%")},
+        {1002, true, true, Bytes({0x02, 0x00})},
         {1004, true, false, {}},  // NULL head
         {4242, true, false, {}},  // no such object
         {1001, false, true, Bytes({0x00, 0x01, 0x02, 0x00, 0xFF})},
@@ -139,7 +192,38 @@ TEST_F(ObjectLibraryReader, ReadsHeadsAndDataBlobs) {
     ASSERT_TRUE(CQODefDBReader::ReadObjectData(20400, out));
     EXPECT_EQ(out, Bytes({0xC0, 0xFF, 0xEE}));
     ASSERT_TRUE(CQODefDBReader::ReadObjectHead(20400, out));
-    EXPECT_EQ(out, Bytes({0x20}));
+    EXPECT_EQ(out, HeadBytes(20250, "Memory only"));
+}
+
+TEST_F(ObjectLibraryReader, DecodesHeadsAndUnwrapsObjectData) {
+    const struct {
+        unsigned id;
+        bool found;
+        unsigned objectId;
+        const char* designation;
+    } heads[] = {
+        {1001, true, 1001, "Heron 100%"},
+        {1002, true, 0, ""},  // a damaged head is read as far as it goes
+        {1004, false, 0, ""},
+        {4242, false, 0, ""},
+    };
+    for (const auto& c : heads) {
+        CQODefObjectInfo info;
+        EXPECT_EQ(CQODefDBReader::ReadObjectInfo(c.id, info), c.found) << c.id;
+        EXPECT_EQ(info.objectId, c.objectId) << c.id;
+        EXPECT_EQ(info.designation, c.designation) << c.id;
+    }
+
+    CQODefArchive target;
+    ASSERT_TRUE(CQODefDBReader::ReadObjectDataBlob(target, 1005));
+    EXPECT_EQ(target.GetClassId(), 4242);
+    std::size_t n = 0;
+    const std::uint8_t* bytes = target.ReadStream().GetBuffer(n);
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes, bytes + n), PlainObjectData());
+    for (unsigned id : {1001u, 1004u, 4242u}) {  // not a wrapper, NULL, no such object
+        CQODefArchive other;
+        EXPECT_FALSE(CQODefDBReader::ReadObjectDataBlob(other, id)) << id;
+    }
 }
 
 TEST_F(ObjectLibraryReader, ReadsTextsAttributesAndHistory) {
@@ -151,9 +235,11 @@ TEST_F(ObjectLibraryReader, ReadsTextsAttributesAndHistory) {
     EXPECT_EQ(CQODefDBReader::ReadAttribute134(1001), "Wing");
     EXPECT_EQ(CQODefDBReader::ReadAttribute134(1003), "");
     EXPECT_EQ(CQODefDBReader::ReadAttribute134(4242), "");
-    std::vector<std::uint8_t> history;
+    CQODefArchive history;
     ASSERT_TRUE(CQODefDBReader::ReadHistoryBlob(history));
-    EXPECT_EQ(history, kHistoryBytes);
+    std::size_t n = 0;
+    const std::uint8_t* bytes = history.ReadStream().GetBuffer(n);
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes, bytes + n), kHistoryBytes);
 }
 
 TEST(ObjectLibraryReaderHistory, HistoryThatDoesNotDecodeOrIsMissingFails) {
@@ -177,7 +263,7 @@ TEST(ObjectLibraryReaderHistory, HistoryThatDoesNotDecodeOrIsMissingFails) {
 
 TEST_F(ObjectLibraryReader, MemoryCopyHoldsHeadsWithoutDataAndLocalisedTexts) {
     EXPECT_EQ(MemValue("SELECT COUNT(*) FROM memDB.tObjData WHERE fData IS NULL AND fTemplateId IS NULL"), "7");
-    EXPECT_EQ(MemValue("SELECT hex(fHead) FROM memDB.tObjData WHERE fObjId='1001'"), "0100E9");
+    EXPECT_EQ(MemValue("SELECT hex(fHead) FROM memDB.tObjData WHERE fObjId='1002'"), "0200");
     EXPECT_EQ(MemValue("SELECT COUNT(*) FROM memDB.tTexts"), "2");
     EXPECT_EQ(MemValue("SELECT COUNT(*) FROM memDB.tAttribInfo"), "6");
     const struct {
@@ -202,26 +288,26 @@ TEST_F(ObjectLibraryReader, MemoryCopyHoldsHeadsWithoutDataAndLocalisedTexts) {
 }
 
 TEST_F(ObjectLibraryReader, FilterRemovesRefusedObjectsFromAttributeTablesOnly) {
-    std::vector<std::vector<std::uint8_t>> seen;
-    const CQODefHeadFilter refuseKite = [&](std::span<const std::uint8_t> head) {
-        seen.emplace_back(head.begin(), head.end());
-        return head.empty() || head[0] != 0x02;
+    std::multiset<unsigned> seen;
+    const CQODefObjectFilter refuseLifter = [&](const CQODefObjectInfo& head) {
+        seen.insert(head.objectId);
+        return head.objectId != 1003;
     };
-    ASSERT_TRUE(CQODefDBReader::Open(kLibraryKey, refuseKite));
-    const std::set<std::vector<std::uint8_t>> distinct(seen.begin(), seen.end());
-    EXPECT_TRUE(distinct.count(Bytes({0x02, 0x00})));  // heads reach the filter with their zero bytes
-    EXPECT_TRUE(distinct.count({}));                    // a NULL head is an empty one
+    ASSERT_TRUE(CQODefDBReader::Open(kLibraryKey, refuseLifter));
+    EXPECT_EQ(seen.count(1001), 4u);  // once per attribute table that holds the object
+    EXPECT_EQ(seen.count(1003), 2u);
+    EXPECT_EQ(seen.count(0), 5u);  // the damaged head of 1002 (four tables) and the NULL head of 1004
     for (int n = 1; n <= 4; ++n) {
         const std::string table = "memDB.tAttribData_" + std::to_string(n);
-        EXPECT_EQ(MemValue("SELECT COUNT(*) FROM " + table + " WHERE fObjId='1002'"), "0") << table;
-        EXPECT_EQ(MemValue("SELECT COUNT(*) FROM " + table + " WHERE fObjId='1001'"), "1") << table;
+        EXPECT_EQ(MemValue("SELECT COUNT(*) FROM " + table + " WHERE fObjId='1003'"), "0") << table;
+        EXPECT_EQ(MemValue("SELECT COUNT(*) FROM " + table + " WHERE fObjId='1002'"), "1") << table;
     }
-    EXPECT_EQ(MemValue("SELECT hex(fHead) FROM memDB.tObjData WHERE fObjId='1002'"), "0200");
+    EXPECT_EQ(MemValue("SELECT COUNT(*) FROM memDB.tObjData WHERE fObjId='1003' AND fHead IS NOT NULL"), "1");
     EXPECT_EQ(MemValue("SELECT f7 FROM memDB.tAttribData_1 WHERE fObjId='1001'"), "Heron's \"Gold\" edition");
 
     // Opening again rebuilds memDB from nothing: without a filter every object is back.
-    ASSERT_TRUE(CQODefDBReader::Open(kLibraryKey, CQODefHeadFilter()));
-    EXPECT_EQ(MemValue("SELECT COUNT(*) FROM memDB.tAttribData_1 WHERE fObjId='1002'"), "1");
+    ASSERT_TRUE(CQODefDBReader::Open(kLibraryKey, CQODefObjectFilter()));
+    EXPECT_EQ(MemValue("SELECT COUNT(*) FROM memDB.tAttribData_1 WHERE fObjId='1003'"), "1");
 }
 
 TEST(ObjectLibraryReaderOpen, EncryptedLibrariesOpenWithTheKeyOnly) {
@@ -282,7 +368,8 @@ TEST(ObjectLibraryReaderOpen, DamagedOrMissingLibrariesFail) {
 // ------------------------------------------------------------------------------------------------- lists
 
 struct SListRow {
-    std::vector<std::uint8_t> head;
+    unsigned objectId = 0;
+    std::string designation;
     std::vector<std::string> values;
 };
 
@@ -291,7 +378,7 @@ std::vector<SListRow> RunList(const SQODefListQuery& query, bool* failed = nullp
     SQODefListRow row;
     std::vector<SListRow> rows;
     while (CQODefDBReader::QueryObjectList(cursor, query, row)) {
-        SListRow r{row.head, {}};
+        SListRow r{row.info.objectId, row.info.designation, {}};
         for (std::size_t i = 0; i < row.values.size(); ++i) {
             EXPECT_EQ(row.values[i].attrId, query.columns[i].attrId);
             r.values.push_back(row.values[i].value);
@@ -344,17 +431,23 @@ TEST_F(ObjectLibraryReader, ListsSortAndFilterNumericAndTextColumns) {
     }
 }
 
-TEST_F(ObjectLibraryReader, ListRowsCarryHeadsEvenWhenNull) {
+TEST_F(ObjectLibraryReader, ListRowsCarryDecodedHeadsAndSurviveBadOnes) {
     SQODefListQuery query;
     query.columns.push_back({3, 1, 0, 1, ""});
     query.columns.push_back({7, 1, 0, 0, ""});
     const std::vector<SListRow> rows = RunList(query);
     ASSERT_EQ(rows.size(), 5u);  // 1005 carries fFilter 1
     EXPECT_EQ(rows[0].values, (std::vector<std::string>{"Heron 100%", "Heron's \"Gold\" edition"}));
-    EXPECT_EQ(rows[0].head, Bytes({0x01, 0x00, 0xE9}));
+    EXPECT_EQ(rows[0].objectId, 1001u);
+    EXPECT_EQ(rows[0].designation, "Heron 100%");
+    // A NULL head and a damaged one come after a good one: nothing of it stays behind.
     EXPECT_EQ(rows[1].values[0], "Heron 1004");
-    EXPECT_TRUE(rows[1].head.empty());
+    EXPECT_EQ(rows[1].objectId, 0u);
+    EXPECT_EQ(rows[1].designation, "");
+    EXPECT_EQ(rows[2].values[0], "Kite_200");
+    EXPECT_EQ(rows[2].objectId, 0u);
     EXPECT_EQ(rows[4].values[0], "Tern 19999");
+    EXPECT_EQ(rows[4].objectId, 19999u);
 }
 
 TEST_F(ObjectLibraryReader, SearchTextsMatchLiterally) {
