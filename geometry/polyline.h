@@ -8,6 +8,8 @@
 #include "geometry/geometry_values.h"
 #include "geometry/transform_matrix.h"
 
+class CBlockDescriptor;
+
 // One step of a polyline, in the placement's local frame: the vertex, and a point on the step from the
 // previous point. A through point equal to the vertex makes a straight step, any other a three-point arc.
 struct SCadVertex {
@@ -35,6 +37,9 @@ public:
     bool GetPointReverse(unsigned i, CPoint2D& out) const;
     // Point 0 is the origin (as both); otherwise the through point and the vertex of vertex i - 1.
     bool GetVertex3D(unsigned i, CPoint3D& through, CPoint3D& point) const;
+    // Appends the block's lines and arcs, in order, placed at the start of its first entity; false at the first
+    // gap wider than 0.01 or the first entity that is neither a line nor an arc.
+    bool BuildFromBlock(const CBlockDescriptor& block);
     // Moves or turns the polyline: placement := transform x placement.
     void Transform(const CMatrix3D& transform) { m_placement.PreMultiply(transform); }
 
