@@ -53,8 +53,8 @@ bool CQODefDataVehicle::Write(CQODefArchive& archive) const {
     size_t n = 0;
     const uint8_t* bytes = userData.WriteStream().GetBuffer(n);
     archive.WriteByteList(bytes ? std::vector<uint8_t>(bytes, bytes + n) : std::vector<uint8_t>());
-    WritePart(archive);
-    return pointsWritten;
+    const bool partWritten = WritePart(archive);
+    return pointsWritten && partWritten;
 }
 
 bool CQODefDataVehicle::Read(CQODefArchive& archive) {

@@ -23,7 +23,8 @@ class CBlockDescriptor;
 // The doubles a data object hands its users (steering and wheelbase values, per-unit coupling values);
 // each leaf fills the ones it has.
 struct SQODefKinematicParameters {
-    static constexpr int kCount = 32;
+    // A combination fills four doubles for each of up to twenty units, from double 5 on.
+    static constexpr int kCount = 85;
     double values[kCount] = {};
 };
 
@@ -75,7 +76,9 @@ public:
 
 class CQODefDataVehicleIface {
 public:
-    virtual void WritePart(CQODefArchive& archive) const = 0;
+    // False when the part cannot be stored (a list longer than its stored count allows, an inline unit
+    // that fails); the record written is then incomplete and must be discarded.
+    virtual bool WritePart(CQODefArchive& archive) const = 0;
     virtual bool ReadPart(CQODefArchive& archive) = 0;
     // front = true: the record where the unit is coupled to the unit ahead; false: where the next is.
     virtual const SQODefReferenceRecord& GetReferenceRecord(bool front, int unit) const = 0;

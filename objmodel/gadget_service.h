@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "geometry/geometry_values.h"
+#include "geometry/transform_matrix.h"
 
 class CQODefArchive;
 
@@ -87,6 +88,7 @@ struct SQODefServicePointPosition {
 
     std::array<std::uint8_t, kStoredSize> ToBytes() const;
     static SQODefServicePointPosition FromBytes(const std::uint8_t* bytes);
+    static CPoint2D GetPoint2D(const SQODefServicePointPosition& position) { return {position.x, position.y}; }
 };
 
 struct SQODefDoorRecord {
@@ -105,6 +107,8 @@ struct SQODefDoorRecord {
 
     std::array<std::uint8_t, kStoredSize> ToBytes() const;
     void SetFromBytes(const std::uint8_t* bytes); // the 36 bytes; the text is kept
+    static CLocation2D GetLocation2D(const SQODefDoorRecord& door) { return {door.x, door.y, door.heading}; }
+    static CPoint2D GetPoint2D(const SQODefDoorRecord& door) { return {door.x2, door.y2}; }
 };
 
 // Chunk 41275.
