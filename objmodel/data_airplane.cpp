@@ -32,8 +32,11 @@ void CQODefDataAirplane::SetSecondFloat(std::size_t bytePosition, float value) {
     if (bytePosition + 4 <= kSecondBlockSize) StoreRawFloat(&secondBlock[bytePosition], value);
 }
 
-bool CQODefDataAirplane::WritePart(CQODefArchive& archive) const {
-    if (flagRecords.size() > kMaxByteCount) return false;
+void CQODefDataAirplane::WritePart(CQODefArchive& archive) const {
+    if (flagRecords.size() > kMaxByteCount) {
+        archive.SetError(CQODefArchive::kErrorPartFailed, GetClassName());
+        return;
+    }
     archive.WriteChunkHeader(kPartTag, kPartVersion);
     archive.WriteBytes(mainBlock.data(), mainBlock.size());
     archive.WriteBytes(secondBlock.data(), secondBlock.size());
@@ -54,7 +57,7 @@ bool CQODefDataAirplane::WritePart(CQODefArchive& archive) const {
     archive.WriteString(text2);
     archive.WriteString(text1);
     archive.WriteString(text3);
-    return ok;
+    if (!ok) archive.SetError(CQODefArchive::kErrorPartFailed, GetClassName());
 }
 
 bool CQODefDataAirplane::ReadPart(CQODefArchive& archive) {
@@ -104,26 +107,44 @@ const SQODefReferenceRecord& CQODefDataAirplane::GetReferenceRecord(bool front, 
 
 double CQODefDataAirplane::GetValue(int valueId, int) const {
     switch (valueId) {
-    case 3: return MainFloat(0);
+    case 3:
+        return MainFloat(0);
     case 4:
-    case 14: return MainFloat(1);
-    case 5: return MainFloat(2);
-    case 6: return MainFloat(6) > 0.0f ? MainFloat(6) : MainFloat(1);
-    case 7: return 0.8 * MainFloat(1);
-    case 8: return MainFloat(17);
-    case 9: return MainFloat(3);
-    case 10: return MainFloat(7);
-    case 11: return MainFloat(35);
-    case 12: return MainFloat(36);
+    case 14:
+        return MainFloat(1);
+    case 5:
+        return MainFloat(2);
+    case 6:
+        return MainFloat(6) > 0.0f ? MainFloat(6) : MainFloat(1);
+    case 7:
+        return 0.8 * MainFloat(1);
+    case 8:
+        return MainFloat(17);
+    case 9:
+        return MainFloat(3);
+    case 10:
+        return MainFloat(7);
+    case 11:
+        return MainFloat(35);
+    case 12:
+        return MainFloat(36);
     // An airplane without wheel groups has no reach to give.
-    case 13: return wheelGroups.groups.empty() ? 0.0 : wheelGroups.groups.front().GetFrontReach();
-    case 15: return MainFloat(13);
-    case 16: return MainFloat(12);
-    case 17: return MainFloat(11);
-    case 18: return 5.0;
-    case 19: return MainFloat(5);
-    case 20: return 6.0;
-    default: return 0.0;
+    case 13:
+        return wheelGroups.groups.empty() ? 0.0 : wheelGroups.groups.front().GetFrontReach();
+    case 15:
+        return MainFloat(13);
+    case 16:
+        return MainFloat(12);
+    case 17:
+        return MainFloat(11);
+    case 18:
+        return 5.0;
+    case 19:
+        return MainFloat(5);
+    case 20:
+        return 6.0;
+    default:
+        return 0.0;
     }
 }
 
@@ -131,8 +152,8 @@ bool CQODefDataAirplane::GetKinematicParameters(SQODefKinematicParameters& p) co
     static constexpr struct {
         int index;
         int valueId;
-    } kFilled[] = {{1, 8},   {2, 10},  {3, 3},   {4, 11},  {5, 13},  {6, 14},  {7, 15},
-                   {8, 16},  {9, 17},  {10, 18}, {13, 19}, {14, 20}, {20, 12}};
+    } kFilled[] = {{1, 8},  {2, 10}, {3, 3},   {4, 11},  {5, 13},  {6, 14}, {7, 15},
+                   {8, 16}, {9, 17}, {10, 18}, {13, 19}, {14, 20}, {20, 12}};
     for (const auto& f : kFilled)
         p.values[f.index] = GetValue(f.valueId, 16);
     return true;

@@ -38,7 +38,7 @@ public:
     bool GetKinematicParameters(SQODefKinematicParameters& parameters) const override;
     std::string GetTypeName() const override { return "Airplane"; }
 
-    bool WritePart(CQODefArchive& archive) const override;
+    void WritePart(CQODefArchive& archive) const override;
     bool ReadPart(CQODefArchive& archive) override;
     const SQODefReferenceRecord& GetReferenceRecord(bool front, int unit) const override;
     bool HasCapability(int code) const override { return code == 0 || code == 1; }

@@ -53,8 +53,9 @@ bool CQODefDataVehicle::Write(CQODefArchive& archive) const {
     size_t n = 0;
     const uint8_t* bytes = userData.WriteStream().GetBuffer(n);
     archive.WriteByteList(bytes ? std::vector<uint8_t>(bytes, bytes + n) : std::vector<uint8_t>());
-    const bool partWritten = WritePart(archive);
-    return pointsWritten && partWritten;
+    archive.SetError(CQODefArchive::kErrorNone);
+    WritePart(archive);
+    return pointsWritten && archive.GetErrorCode() == CQODefArchive::kErrorNone;
 }
 
 bool CQODefDataVehicle::Read(CQODefArchive& archive) {

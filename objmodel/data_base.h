@@ -76,9 +76,9 @@ public:
 
 class CQODefDataVehicleIface {
 public:
-    // False when the part cannot be stored (a list longer than its stored count allows, an inline unit
-    // that fails); the record written is then incomplete and must be discarded.
-    virtual bool WritePart(CQODefArchive& archive) const = 0;
+    // A part that cannot be stored (a list longer than its stored count allows, an inline unit that
+    // fails) sets the archive's error code kErrorPartFailed; Write then answers false.
+    virtual void WritePart(CQODefArchive& archive) const = 0;
     virtual bool ReadPart(CQODefArchive& archive) = 0;
     // front = true: the record where the unit is coupled to the unit ahead; false: where the next is.
     virtual const SQODefReferenceRecord& GetReferenceRecord(bool front, int unit) const = 0;

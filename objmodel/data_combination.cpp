@@ -35,17 +35,25 @@ void CQODefDataCombination::KeepSharedFlagsOf(const CQODefObjectInfo& unitHead) 
         head.propertyFlags &= ~(kSharedFlags & ~unitHead.propertyFlags);
 }
 
-bool CQODefDataCombination::WritePart(CQODefArchive& archive) const {
-    if (units.size() > kMaxByteCount) return false;
+void CQODefDataCombination::WritePart(CQODefArchive& archive) const {
+    if (units.size() > kMaxByteCount) {
+        archive.SetError(CQODefArchive::kErrorPartFailed, GetClassName());
+        return;
+    }
     archive.WriteChunkHeader(kPartTag, kPartVersion);
     archive.WriteByte(static_cast<std::uint8_t>(units.size()));
     for (const SQODefCombinationUnit& u : units) {
         archive.WriteByte(u.flag);
-        if (!WriteObjectId(archive, u.objectId)) return false;
+        if (!WriteObjectId(archive, u.objectId)) {
+            archive.SetError(CQODefArchive::kErrorPartFailed, GetClassName());
+            return;
+        }
         archive.WriteString(u.name);
-        if (u.objectId == 0 && (!u.data || !WriteVehicleRecord(archive, *u.data))) return false;
+        if (u.objectId == 0 && (!u.data || !WriteVehicleRecord(archive, *u.data))) {
+            archive.SetError(CQODefArchive::kErrorPartFailed, GetClassName());
+            return;
+        }
     }
-    return true;
 }
 
 bool CQODefDataCombination::ReadPart(CQODefArchive& archive) {
@@ -130,7 +138,8 @@ bool CQODefDataCombination::IsAirplaneCombination() const {
                 lastHead = last.data->head;
             else
                 known = GetObjectInfo(last.objectId, lastHead);
-            if (known && (lastHead.propertyFlags & CQODefObjectInfo::kFlagAirplane) != 0) m_airplaneCombination = 1;
+            if (known && (lastHead.propertyFlags & CQODefObjectInfo::kFlagAirplane) != 0)
+                m_airplaneCombination = 1;
         }
     }
     return m_airplaneCombination == 1;
@@ -183,7 +192,8 @@ double CQODefDataCombination::GetValue(int valueId, int selector) const {
     const auto data = GetUnitData(index);
     if (!data) return 0.0;
     switch (valueId) {
-    case 3: return data->GetValue(3, selector);
+    case 3:
+        return data->GetValue(3, selector);
     case 4:
     case 6:
         if (index == 0) return data->GetValue(4, 16);
@@ -195,8 +205,10 @@ double CQODefDataCombination::GetValue(int valueId, int selector) const {
         }
         return data->GetValue(4, selector);
     case 5:
-    case 7: return data->GetValue(valueId, 16);
-    default: return 0.0;
+    case 7:
+        return data->GetValue(valueId, 16);
+    default:
+        return 0.0;
     }
 }
 

@@ -44,7 +44,7 @@ public:
     bool GetKinematicParameters(SQODefKinematicParameters& parameters) const override;
     std::string GetTypeName() const override;
 
-    bool WritePart(CQODefArchive& archive) const override;
+    void WritePart(CQODefArchive& archive) const override;
     bool ReadPart(CQODefArchive& archive) override;
     const SQODefReferenceRecord& GetReferenceRecord(bool front, int selector) const override;
     const SQODefLinkRecord& FindLinkRecord(int index, int* ownerCode) const override;

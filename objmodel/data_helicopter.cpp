@@ -2,7 +2,7 @@
 
 #include "objmodel/raw_record.h"
 
-bool CQODefDataHelicopter::WritePart(CQODefArchive& archive) const {
+void CQODefDataHelicopter::WritePart(CQODefArchive& archive) const {
     archive.WriteChunkHeader(kPartTag, kPartVersion);
     reference.Write(archive);
     const bool ok = wheelGroups.Write(archive);
@@ -11,7 +11,7 @@ bool CQODefDataHelicopter::WritePart(CQODefArchive& archive) const {
         StoreRawFloat(&raw[4 * i], dimensions[i]);
     StoreRawU32(&raw[44], extraWord);
     archive.WriteBytes(raw.data(), raw.size());
-    return ok;
+    if (!ok) archive.SetError(CQODefArchive::kErrorPartFailed, GetClassName());
 }
 
 bool CQODefDataHelicopter::ReadPart(CQODefArchive& archive) {
@@ -37,11 +37,16 @@ const SQODefReferenceRecord& CQODefDataHelicopter::GetReferenceRecord(bool front
 
 double CQODefDataHelicopter::GetValue(int valueId, int) const {
     switch (valueId) {
-    case 3: return dimensions[0];
+    case 3:
+        return dimensions[0];
     case 4:
-    case 6: return dimensions[1];
-    case 5: return dimensions[2];
-    case 7: return 0.8 * dimensions[1];
-    default: return 0.0;
+    case 6:
+        return dimensions[1];
+    case 5:
+        return dimensions[2];
+    case 7:
+        return 0.8 * dimensions[1];
+    default:
+        return 0.0;
     }
 }

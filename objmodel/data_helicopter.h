@@ -18,7 +18,7 @@ public:
     const char* GetClassName() const override { return "CQODefDataHelicopter"; }
     std::string GetTypeName() const override { return "Helicopter"; }
 
-    bool WritePart(CQODefArchive& archive) const override;
+    void WritePart(CQODefArchive& archive) const override;
     bool ReadPart(CQODefArchive& archive) override;
     const SQODefReferenceRecord& GetReferenceRecord(bool front, int unit) const override;
     double GetValue(int valueId, int unit) const override;

@@ -41,7 +41,7 @@ void InsertWheelGroupEntry(std::vector<SQODefWheelGroupEntry>& entries, const CQ
 
 // ---- truck
 
-bool CQODefDataTruck::WritePart(CQODefArchive& archive) const {
+void CQODefDataTruck::WritePart(CQODefArchive& archive) const {
     archive.WriteChunkHeader(kPartTag, kPartVersion);
     std::array<std::uint8_t, 32> raw{};
     for (std::size_t i = 0; i < dimensions.size(); ++i)
@@ -56,7 +56,7 @@ bool CQODefDataTruck::WritePart(CQODefArchive& archive) const {
     ok = WriteLinkRecords(archive, links) && ok;
     archive.WriteFloat(simulationSteeringAngle);
     archive.WriteInt32(extraValue);
-    return ok;
+    if (!ok) archive.SetError(CQODefArchive::kErrorPartFailed, GetClassName());
 }
 
 bool CQODefDataTruck::ReadPart(CQODefArchive& archive) {
@@ -86,7 +86,9 @@ const SQODefLinkRecord& CQODefDataTruck::FindLinkRecord(int index, int* ownerCod
     return FindLinkRecordByCode(links, index);
 }
 
-const SQODefUnitRecord& CQODefDataTruck::GetUnitRecord(int) const { return ZeroUnitRecord(); }
+const SQODefUnitRecord& CQODefDataTruck::GetUnitRecord(int) const {
+    return ZeroUnitRecord();
+}
 
 bool CQODefDataTruck::GetWheelGroup(int number, CQODefGadgetDataWheel& out) const {
     if (number < 0) return false;
@@ -97,15 +99,23 @@ bool CQODefDataTruck::GetWheelGroup(int number, CQODefGadgetDataWheel& out) cons
 double CQODefDataTruck::GetValue(int valueId, int) const {
     const auto d = [this](int i) { return static_cast<double>(dimensions[static_cast<std::size_t>(i)]); };
     switch (valueId) {
-    case 3: return d(0);
+    case 3:
+        return d(0);
     case 4:
-    case 6: return d(1);
-    case 5: return d(2);
-    case 7: return simulationSteeringAngle != 0.0f ? simulationSteeringAngle : 0.9 * d(1);
-    case 8: return d(5) + d(0) + d(6);
-    case 15: return d(5);
-    case 21: return -static_cast<double>(rearReference.x);
-    default: return 0.0;
+    case 6:
+        return d(1);
+    case 5:
+        return d(2);
+    case 7:
+        return simulationSteeringAngle != 0.0f ? simulationSteeringAngle : 0.9 * d(1);
+    case 8:
+        return d(5) + d(0) + d(6);
+    case 15:
+        return d(5);
+    case 21:
+        return -static_cast<double>(rearReference.x);
+    default:
+        return 0.0;
     }
 }
 
@@ -129,7 +139,8 @@ std::vector<SQODefWheelGroupEntry> CQODefDataTruck::CollectWheelGroups() const {
     for (std::size_t list = 0; list < axleGroups.size(); ++list) {
         const auto& groups = axleGroups[list].groups;
         for (std::size_t i = 0; i < groups.size(); ++i)
-            InsertWheelGroupEntry(entries, groups[i], 0.0, 0, static_cast<int>(list) * kGroupsPerList + static_cast<int>(i));
+            InsertWheelGroupEntry(entries, groups[i], 0.0, 0,
+                                  static_cast<int>(list) * kGroupsPerList + static_cast<int>(i));
     }
     return entries;
 }
@@ -142,8 +153,11 @@ const SQODefTrailerUnit& CQODefDataTrailer::GetUnit(std::size_t n) const {
     return units[std::min(n, units.size() - 1)];
 }
 
-bool CQODefDataTrailer::WritePart(CQODefArchive& archive) const {
-    if (units.size() > kMaxByteCount) return false;
+void CQODefDataTrailer::WritePart(CQODefArchive& archive) const {
+    if (units.size() > kMaxByteCount) {
+        archive.SetError(CQODefArchive::kErrorPartFailed, GetClassName());
+        return;
+    }
     archive.WriteChunkHeader(kPartTag, kPartVersion);
     std::array<std::uint8_t, 8> raw{};
     StoreRawFloat(&raw[0], pair[0]);
@@ -161,7 +175,7 @@ bool CQODefDataTrailer::WritePart(CQODefArchive& archive) const {
         archive.WriteFloat(u.valueQ);
         archive.WriteFloat(u.valueP);
     }
-    return ok;
+    if (!ok) archive.SetError(CQODefArchive::kErrorPartFailed, GetClassName());
 }
 
 bool CQODefDataTrailer::ReadPart(CQODefArchive& archive) {
@@ -175,8 +189,9 @@ bool CQODefDataTrailer::ReadPart(CQODefArchive& archive) {
     units.clear();
     for (std::uint8_t i = 0; i < count; ++i) {
         SQODefTrailerUnit u;
-        if (!u.firstAxleGroups.Read(archive) || !u.secondAxleGroups.Read(archive) || !u.unitRecord.Read(archive) ||
-            !u.frontReference.Read(archive) || !u.rearReference.Read(archive) || !ReadLinkRecords(archive, u.links)) {
+        if (!u.firstAxleGroups.Read(archive) || !u.secondAxleGroups.Read(archive) ||
+            !u.unitRecord.Read(archive) || !u.frontReference.Read(archive) ||
+            !u.rearReference.Read(archive) || !ReadLinkRecords(archive, u.links)) {
             return false;
         }
         if (version >= 2) {
@@ -228,12 +243,14 @@ double CQODefDataTrailer::GetValue(int valueId, int unit) const {
     if (index >= units.size()) return 0.0;
     const SQODefTrailerUnit& u = units[index];
     switch (valueId) {
-    case 3: return u.frontReference.x;
+    case 3:
+        return u.frontReference.x;
     case 4:
     case 6:
         if (index == 0) return u.frontReference.compareValue;
         return CompareReferenceValue(u.frontReference, units[index - 1].rearReference);
-    default: return 0.0;
+    default:
+        return 0.0;
     }
 }
 
@@ -261,7 +278,8 @@ std::vector<SQODefWheelGroupEntry> CQODefDataTrailer::CollectWheelGroups() const
         const int unitBase = 100 * static_cast<int>(i);
         const auto& first = units[i].firstAxleGroups.groups;
         for (std::size_t g = 0; g < first.size(); ++g)
-            InsertWheelGroupEntry(entries, first[g], offset, static_cast<int>(i), unitBase + static_cast<int>(g));
+            InsertWheelGroupEntry(entries, first[g], offset, static_cast<int>(i),
+                                  unitBase + static_cast<int>(g));
         const auto& second = units[i].secondAxleGroups.groups;
         for (std::size_t g = 0; g < second.size(); ++g)
             InsertWheelGroupEntry(entries, second[g], offset, static_cast<int>(i),

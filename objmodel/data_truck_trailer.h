@@ -21,7 +21,7 @@ inline double GetKinematicValue(const SQODefKinematicParameters& p, int index) {
 
 // One wheel group of a flattened, position-ordered list (front first).
 struct SQODefWheelGroupEntry {
-    double position = 0.0;   // the group's x plus its unit's offset
+    double position = 0.0; // the group's x plus its unit's offset
     double y = 0.0;
     double halfLength = 0.0; // half the largest tyre length of the group, 0 without tyres
     std::int32_t unitIndex = 0;
@@ -45,7 +45,7 @@ public:
     bool GetKinematicParameters(SQODefKinematicParameters& parameters) const override;
     std::string GetTypeName() const override { return "Vehicle"; }
 
-    bool WritePart(CQODefArchive& archive) const override;
+    void WritePart(CQODefArchive& archive) const override;
     bool ReadPart(CQODefArchive& archive) override;
     const SQODefReferenceRecord& GetReferenceRecord(bool front, int unit) const override;
     const SQODefLinkRecord& FindLinkRecord(int index, int* ownerCode) const override;
@@ -90,7 +90,7 @@ public:
     bool GetKinematicParameters(SQODefKinematicParameters& parameters) const override;
     std::string GetTypeName() const override { return units.size() == 1 ? "Semi-trailer" : "Trailer"; }
 
-    bool WritePart(CQODefArchive& archive) const override;
+    void WritePart(CQODefArchive& archive) const override;
     bool ReadPart(CQODefArchive& archive) override;
     const SQODefReferenceRecord& GetReferenceRecord(bool front, int unit) const override;
     const SQODefLinkRecord& FindLinkRecord(int index, int* ownerCode) const override;
@@ -105,7 +105,9 @@ public:
     const SQODefTrailerUnit& GetUnit(std::size_t n) const;
     const SQODefReferenceRecord& GetUnitFirstRef(std::size_t n) const { return GetUnit(n).frontReference; }
     const SQODefReferenceRecord& GetUnitSecondRef(std::size_t n) const { return GetUnit(n).rearReference; }
-    const CQODefWheelGroupList& GetUnitSecondWheels(std::size_t n) const { return GetUnit(n).secondAxleGroups; }
+    const CQODefWheelGroupList& GetUnitSecondWheels(std::size_t n) const {
+        return GetUnit(n).secondAxleGroups;
+    }
     const SQODefUnitRecord& GetUnitRecordOf(std::size_t n) const { return GetUnit(n).unitRecord; }
 
     std::array<float, 2> pair{};

@@ -14,8 +14,12 @@ namespace {
 constexpr unsigned kFirstUnitId = 180000;
 constexpr unsigned kLastUnitId = 199999;
 
-bool IsUnitId(unsigned id) { return id >= kFirstUnitId && id <= kLastUnitId; }
-bool IsMemoryCopyId(unsigned id) { return id >= kFirstGuidObjectId || (id >= 20000 && id <= 20500); }
+bool IsUnitId(unsigned id) {
+    return id >= kFirstUnitId && id <= kLastUnitId;
+}
+bool IsMemoryCopyId(unsigned id) {
+    return id >= kFirstGuidObjectId || (id >= 20000 && id <= 20500);
+}
 
 struct SCaches {
     std::map<unsigned, CQODefObjectInfo> heads;

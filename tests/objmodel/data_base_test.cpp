@@ -15,10 +15,7 @@ public:
     int GetClassId() const override { return kClassId; }
     const char* GetClassName() const override { return "CTestVehicleData"; }
     std::string GetTypeName() const override { return "test"; }
-    bool WritePart(CQODefArchive& archive) const override {
-        archive.WriteInt32(leafValue);
-        return true;
-    }
+    void WritePart(CQODefArchive& archive) const override { archive.WriteInt32(leafValue); }
     bool ReadPart(CQODefArchive& archive) override { return archive.ReadInt32(leafValue); }
 
     int32_t leafValue = 0;

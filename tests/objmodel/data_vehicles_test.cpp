@@ -30,8 +30,7 @@ std::unique_ptr<CQODefDataVehicle> Load(const std::vector<std::uint8_t>& bytes) 
     return CreateDataFromArchive(a);
 }
 
-template <class T>
-const T* As(const std::unique_ptr<CQODefDataVehicle>& object) {
+template <class T> const T* As(const std::unique_ptr<CQODefDataVehicle>& object) {
     return dynamic_cast<const T*>(object.get());
 }
 
@@ -201,7 +200,8 @@ TEST_F(DataVehicles, TruckFieldsAndValues) {
     const struct {
         int id;
         double value;
-    } values[] = {{3, 5.0f}, {4, 0.6f}, {6, 0.6f}, {5, 2.5f}, {7, 0.5f}, {8, double(1.2f) + 5.0 + double(1.5f)},
+    } values[] = {{3, 5.0f},  {4, 0.6f},  {6, 0.6f},
+                  {5, 2.5f},  {7, 0.5f},  {8, double(1.2f) + 5.0 + double(1.5f)},
                   {15, 1.2f}, {21, 5.4f}, {99, 0.0}};
     for (const auto& v : values)
         EXPECT_DOUBLE_EQ(t->GetValue(v.id, 16), v.value) << v.id;
@@ -257,10 +257,12 @@ TEST_F(DataVehicles, OlderTruckAndHelicopterParts) {
     EXPECT_EQ(As<CQODefDataHelicopter>(heli)->dimensions[10], 11.0f);
 
     // Version 2 of the truck part, cut inside the 32 bytes of dimensions: refused.
-    std::vector<std::uint8_t> cut = OlderVersion(RecordBytes(*SampleTruck()), CQODefDataTruck::kPartTag, 3, 3, 0);
+    std::vector<std::uint8_t> cut =
+        OlderVersion(RecordBytes(*SampleTruck()), CQODefDataTruck::kPartTag, 3, 3, 0);
     const std::uint8_t tag[] = {0xCB, 0x1A, 3, 0};
     cut.resize(static_cast<std::size_t>(std::search(cut.begin(), cut.end(), std::begin(tag), std::end(tag)) -
-                                        cut.begin()) + 4 + 31);
+                                        cut.begin()) +
+               4 + 31);
     EXPECT_EQ(Load(cut), nullptr);
 }
 
@@ -320,10 +322,9 @@ TEST_F(DataVehicles, AirplaneFieldsAndValues) {
     const struct {
         int id;
         double value;
-    } values[] = {{3, 100},  {4, 101},  {14, 101}, {5, 102},      {6, 101},  {7, 0.8 * 101},
-                  {8, 117},  {9, 103},  {10, 107}, {11, 135},     {12, 136}, {13, 15.7f},
-                  {15, 113}, {16, 112}, {17, 111}, {18, 5.0},     {19, 105}, {20, 6.0},
-                  {21, 0.0}};
+    } values[] = {{3, 100},  {4, 101},  {14, 101}, {5, 102},  {6, 101},    {7, 0.8 * 101}, {8, 117},
+                  {9, 103},  {10, 107}, {11, 135}, {12, 136}, {13, 15.7f}, {15, 113},      {16, 112},
+                  {17, 111}, {18, 5.0}, {19, 105}, {20, 6.0}, {21, 0.0}};
     for (const auto& v : values)
         EXPECT_DOUBLE_EQ(a->GetValue(v.id, 0x10000), v.value) << v.id;
     EXPECT_TRUE(a->HasCapability(0));
@@ -382,10 +383,10 @@ TEST_F(DataVehicles, TrailerUnitsAndSelectors) {
         int selector;
         double value;
     } values[] = {
-        {3, 16, 10.0f},      {3, 33, 11.0f},   {3, 0x1000F, 12.0f}, {3, 20, 0.0},
-        {4, 0x10000, 0.7f},  // the low four bits select unit 0
-        {4, 0x1000F, 0.5f},  // last unit: its front value 0.9 is not below the rear value 0.5 of unit 1
-        {6, 1, 0.5f},        // unit 1: its own front value is 0, so the rear value of unit 0
+        {3, 16, 10.0f},     {3, 33, 11.0f},     {3, 0x1000F, 12.0f},
+        {3, 20, 0.0},       {4, 0x10000, 0.7f}, // the low four bits select unit 0
+        {4, 0x1000F, 0.5f}, // last unit: its front value 0.9 is not below the rear value 0.5 of unit 1
+        {6, 1, 0.5f},       // unit 1: its own front value is 0, so the rear value of unit 0
         {5, 16, 0.0},
     };
     for (const auto& v : values)
@@ -395,7 +396,7 @@ TEST_F(DataVehicles, TrailerUnitsAndSelectors) {
         bool front;
         int selector;
         float x;
-    } references[] = {{true, 0x10000, 10.0f},   {true, 2, 12.0f},      {true, 9, 12.0f}, {false, 1, -3.0f},
+    } references[] = {{true, 0x10000, 10.0f},  {true, 2, 12.0f},        {true, 9, 12.0f}, {false, 1, -3.0f},
                       {false, 0x10000, -4.0f}, {false, 0x1000F, -4.0f}, {false, 9, -4.0f}};
     for (const auto& r : references)
         EXPECT_EQ(t->GetReferenceRecord(r.front, r.selector).x, r.x) << r.front << " " << r.selector;
@@ -431,8 +432,8 @@ TEST_F(DataVehicles, TrailerWheelGroupsCarryTheUnitOffset) {
         double position;
         int unit;
         int number;
-    } expected[] = {{0.0, 0, 10000}, {-8.0, 0, 0}, {-9.3f, 0, 1}, {-13.0, 1, 10100}, {-21.0, 1, 100},
-                    {-13.0 - 9.3f, 1, 101}};
+    } expected[] = {{0.0, 0, 10000},   {-8.0, 0, 0},    {-9.3f, 0, 1},
+                    {-13.0, 1, 10100}, {-21.0, 1, 100}, {-13.0 - 9.3f, 1, 101}};
     ASSERT_EQ(entries.size(), std::size(expected));
     for (std::size_t i = 0; i < entries.size(); ++i) {
         EXPECT_DOUBLE_EQ(entries[i].position, expected[i].position) << i;
@@ -501,7 +502,8 @@ TEST_F(DataVehicles, CombinationOfInlineUnits) {
     EXPECT_EQ(c->FindUnitData(4200), c->GetUnitData(1));
     EXPECT_EQ(c->FindUnitData(4201), nullptr);
     // Bits 22 and 24 stay, as every unit with flags has them; bit 23 goes.
-    EXPECT_EQ(c->head.propertyFlags & ((1ull << 22) | (1ull << 23) | (1ull << 24)), (1ull << 22) | (1ull << 24));
+    EXPECT_EQ(c->head.propertyFlags & ((1ull << 22) | (1ull << 23) | (1ull << 24)),
+              (1ull << 22) | (1ull << 24));
 
     for (bool expand : {true, false}) {
         std::vector<int> codes;
@@ -522,10 +524,13 @@ TEST_F(DataVehicles, CombinationOfInlineUnits) {
         int selector;
         double value;
     } values[] = {
-        {3, 16, 5.0f},  {3, 32, 10.0f}, {3, 33, 11.0f}, {4, 16, 0.6f},
-        {4, 32, 0.0f},  // the trailer's front value 0.7 is not below the truck's rear value 0
-        {4, 33, 0.5f},  // sub-unit 1 of the trailer: the trailer's own answer
-        {5, 16, 2.5f},  {5, 32, 0.0},  {7, 0x10000, 0.0}, {7, 32, 0.0}, {9, 16, 0.0}, {3, 0, 0.0}, {3, 48, 0.0},
+        {3, 16, 5.0f}, {3, 32, 10.0f}, {3, 33, 11.0f},    {4, 16, 0.6f}, {4, 32, 0.0f}, // the trailer's front
+                                                                                        // value 0.7 is not
+                                                                                        // below the truck's
+                                                                                        // rear value 0
+        {4, 33, 0.5f}, // sub-unit 1 of the trailer: the trailer's own answer
+        {5, 16, 2.5f}, {5, 32, 0.0},   {7, 0x10000, 0.0}, {7, 32, 0.0},  {9, 16, 0.0},  {3, 0, 0.0},
+        {3, 48, 0.0},
     };
     for (const auto& v : values)
         EXPECT_DOUBLE_EQ(c->GetValue(v.id, v.selector), v.value) << v.id << " " << v.selector;
@@ -538,9 +543,9 @@ TEST_F(DataVehicles, CombinationOfInlineUnits) {
 
     SQODefKinematicParameters p;
     ASSERT_TRUE(c->GetKinematicParameters(p));
-    EXPECT_DOUBLE_EQ(p.values[4], 3.0); // three entries
-    EXPECT_DOUBLE_EQ(p.values[5], 5.0f); // the truck's double 5
-    EXPECT_DOUBLE_EQ(p.values[9], 10.0f); // trailer unit 0's group
+    EXPECT_DOUBLE_EQ(p.values[4], 3.0);    // three entries
+    EXPECT_DOUBLE_EQ(p.values[5], 5.0f);   // the truck's double 5
+    EXPECT_DOUBLE_EQ(p.values[9], 10.0f);  // trailer unit 0's group
     EXPECT_DOUBLE_EQ(p.values[13], 11.0f); // trailer unit 1's group
     EXPECT_DOUBLE_EQ(p.values[16], 5.0f);
 }
@@ -571,7 +576,7 @@ TEST_F(DataVehicles, CombinationValue4OfALaterUnitComesFromTheRearOfTheOneAhead)
 // A combination record written at version 1: raw 32-bit unit ids.
 class CCombinationVersion1 : public CQODefDataCombination {
 public:
-    bool WritePart(CQODefArchive& archive) const override {
+    void WritePart(CQODefArchive& archive) const override {
         archive.WriteChunkHeader(kPartTag, 1);
         archive.WriteByte(static_cast<std::uint8_t>(units.size()));
         for (const SQODefCombinationUnit& u : units) {
@@ -580,7 +585,6 @@ public:
             archive.WriteString(u.name);
             if (u.data) WriteVehicleRecord(archive, *u.data);
         }
-        return true;
     }
 };
 
@@ -624,8 +628,9 @@ TEST_F(DataVehicles, MalformedCombinationsFailCleanly) {
     byId.units = {missing};
     EXPECT_EQ(Load(RecordBytes(byId)), nullptr);
 
-    std::vector<std::uint8_t> record = RecordBytes(*SampleCombination(std::make_shared<CQODefDataHelicopter>()));
-    const std::uint8_t recordTag[] = {0x1F, 0x27, 3, 0};  // 10015, version 3: the first inline unit
+    std::vector<std::uint8_t> record =
+        RecordBytes(*SampleCombination(std::make_shared<CQODefDataHelicopter>()));
+    const std::uint8_t recordTag[] = {0x1F, 0x27, 3, 0}; // 10015, version 3: the first inline unit
     auto at = std::search(record.begin() + 4, record.end(), std::begin(recordTag), std::end(recordTag));
     ASSERT_NE(at, record.end());
     at[0] = 0;
@@ -640,6 +645,21 @@ TEST_F(DataVehicles, MalformedCombinationsFailCleanly) {
             for (std::size_t i = 0; i < c->GetUnitCount(); ++i)
                 EXPECT_TRUE(c->GetUnitData(i)) << cut;
         }
+    }
+}
+
+TEST_F(DataVehicles, PartsThatCannotBeStoredFailTheWrite) {
+    auto trailer = std::make_shared<CQODefDataTrailer>();
+    trailer->units.resize(256); // the unit count is one byte
+    auto airplane = SampleAirplane();
+    airplane->flagRecords.resize(256);
+    auto withoutData = std::make_shared<CQODefDataCombination>();
+    withoutData->units.resize(1); // an inline unit needs its data
+    const std::shared_ptr<const CQODefDataVehicle> cases[] = {trailer, airplane, withoutData,
+                                                              SampleCombination(trailer)};
+    for (const auto& d : cases) {
+        CQODefArchive a;
+        EXPECT_FALSE(WriteVehicleRecord(a, *d)) << d->GetClassName();
     }
 }
 

@@ -91,7 +91,7 @@ public:
     int GetClassId() const override { return 0; }
     const char* GetClassName() const override { return "WheelbaseOnly"; }
     std::string GetTypeName() const override { return std::string(); }
-    bool WritePart(CQODefArchive&) const override { return true; }
+    void WritePart(CQODefArchive&) const override {}
     bool ReadPart(CQODefArchive&) override { return true; }
     double GetValue(int valueId, int unit) const override {
         return valueId == 3 && unit == 16 ? m_wheelbase : 0.0;
