@@ -144,6 +144,10 @@ void OpenBenchmark(benchmark::State& state, bool encrypted) {
     const int objects = static_cast<int>(state.range(0));
     const std::string plain = MakeLibrary(objects, false);
     const std::string path = MakeLibrary(objects, encrypted);
+    // One untimed round of each, so neither pays for reading the file into the system's cache.
+    BareCopy(plain);
+    CQODefDBReader::OpenLibrary(path, kKey);
+    CQODefDBReader::CloseLibrary();
     double ours = 0;
     double bare = 0;
     for (auto _ : state) {
