@@ -132,6 +132,11 @@ void CKrSQLite::SetError(int result) {
 bool CKrSQLite::Open(const std::string& path, const char* key) {
     Close();
     ClearError();
+    if (path.empty()) {  // SQLite would open a temporary database of its own
+        m_lastResult = SQLITE_CANTOPEN;
+        m_errorText = std::string(sqlite3_errstr(SQLITE_CANTOPEN)) + " (" + std::to_string(SQLITE_CANTOPEN) + ")";
+        return false;
+    }
     // Read-write for the connection (attached in-memory databases must be writable); the VFS opens the
     // file itself read-only, and without SQLITE_OPEN_CREATE a missing file is an error.
     int flags = SQLITE_OPEN_READWRITE;

@@ -97,7 +97,7 @@ TEST(KrSQLite, OpenFailsForMissingFilesAndNonDatabasesWithoutCreatingAnything) {
         out << "This is a text file, long enough to hold a database header and then some more text.\n";
         for (int i = 0; i < 200; ++i) out << "line " << i << "\n";
     }
-    for (const std::string& path : {missing, text}) {
+    for (const std::string& path : {missing, text, std::string()}) {
         for (const char* key : {static_cast<const char*>(nullptr), "pQw7#Lm2^Zr9Tx4!Vb6Nc8Hd3"}) {
             SCOPED_TRACE(path + (key ? " with key" : " without key"));
             CKrSQLite db;
