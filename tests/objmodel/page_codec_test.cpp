@@ -183,4 +183,28 @@ TEST(PageCodecVfs, KeyedFileStaysUnchanged) {
     EXPECT_TRUE(ReadFile(path) == ReadFile(Vector("aes128-legacy-1024.hgr3obj")));
 }
 
+// A truncated encrypted library fails to open, whether too short to show its key or cut inside its pages.
+// Cut only inside the unused end of its last page, it still reads whole: the short page decrypts with
+// the missing bytes as zeros.
+TEST(PageCodecVfs, TruncatedFilesFailCleanly) {
+    const std::vector<std::uint8_t> file = ReadFile(Vector("aes128-current-4096.hgr3obj"));
+    const struct {
+        std::size_t size;
+        bool opens;
+    } cases[] = {{0, false},   {20, false},           {31, false},
+                 {600, false}, {4096 + 1000, false}, {file.size() / 2 + 100, false},
+                 {file.size() - 3000, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("size " + std::to_string(c.size));
+        const std::string path = TestFile("truncated.hgr3obj");
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(c.size));
+        CKrSQLite db;
+        ASSERT_EQ(db.Open(path, kLibraryKey), c.opens) << db.GetErrorText();
+        if (c.opens) {
+            EXPECT_EQ(db.QueryInt("SELECT SUM(length(fData)) FROM tObjData", -1), 12 * 9000);
+        }
+    }
+}
+
 }  // namespace
