@@ -1,7 +1,11 @@
 #include "geometry/env_lake_grid.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
+
+#include "geometry/block_descriptor.h"
+#include "geometry/cad_entity.h"
 
 CEnvLakeGrid::CEnvLakeGrid(const std::vector<SEnvStageEntry>* entries, const std::vector<SEnvEdgeList>* edgeLists,
                            const CKr2DPoint& extentMin, const CKr2DPoint& extentMax, double cellSize)
@@ -182,6 +186,75 @@ int32_t CEnvLakeGrid::SeedRowOfEllipse(const CKr2DPoint& centre, double a, doubl
                                        double t2) {
     const CAEnvEllipse* ellipse = SetUpEllipse(Placed(centre), a, b, rotation + m_poseHeading, t1, t2);
     return ellipse ? ellipse->GetSeedRow() : -1;
+}
+
+void CEnvLakeGrid::DrawLineEntity(const CCadEntity& entity, bool lake) {
+    const SCadLine& l = entity.m_geometry.line;
+    DrawBodyLine(l.fromX, l.fromY, l.toX, l.toY, lake);
+}
+
+void CEnvLakeGrid::DrawArcEntity(const CCadEntity& entity, bool lake) {
+    DrawThreePointArc(entity.m_geometry.arc, lake);
+}
+
+void CEnvLakeGrid::DrawEllipseEntity(const CCadEntity& entity) {
+    const SCadEllipticArc& e = entity.m_geometry.ellipse;
+    DrawBodyEllipse(CKr2DPoint(e.centreX, e.centreY), e.majorRadius, e.minorRadius, e.majorAngle, e.startAngle,
+                    e.endAngle);
+}
+
+void CEnvLakeGrid::DrawCircleEntity(const CCadEntity& entity) {
+    const SCadCircle& c = entity.m_geometry.circle;
+    DrawBodyCircle(CKr2DPoint(c.centreX, c.centreY), c.radius);
+}
+
+int32_t CEnvLakeGrid::SeedRowOfEntity(const CCadEntity& entity) {
+    const CCadEntityGeometry& g = entity.m_geometry;
+    switch (g.kind) {
+    case kEntityLine:
+        return SeedRowOfLine(g.line.fromX, g.line.fromY, g.line.toX, g.line.toY);
+    case kEntityArc:
+        return SeedRowOfThreePointArc(g.arc);
+    case kEntityEllipticArc:
+        return SeedRowOfEllipse(CKr2DPoint(g.ellipse.centreX, g.ellipse.centreY), g.ellipse.majorRadius,
+                                g.ellipse.minorRadius, g.ellipse.majorAngle, g.ellipse.startAngle,
+                                g.ellipse.endAngle);
+    default:
+        return -1;
+    }
+}
+
+void ComputeSweptExtents(const std::vector<SEnvStageEntry>& entries, const std::vector<SEnvEdgeList>& edgeLists,
+                         CKr2DPoint& min, CKr2DPoint& max) {
+    min = CKr2DPoint(DBL_MAX, DBL_MAX);
+    max = CKr2DPoint(-DBL_MAX, -DBL_MAX);
+    auto widen = [&](double x, double y) {
+        // A point that is not finite cannot widen a box; it would only poison it.
+        if (std::isfinite(x) && std::isfinite(y)) CKr2DPoint(x, y).UpdateExtent(min, max);
+    };
+    for (const SEnvStageEntry& entry : entries) {
+        if (!entry.poses) continue;
+        CKr2DPoint bmin, bmax;
+        const bool hasBody = entry.body && !entry.body->m_entities.empty() && entry.body->GetExtents(bmin, bmax);
+        const double cornerX[4] = {bmin.x, bmax.x, bmin.x, bmax.x};
+        const double cornerY[4] = {bmin.y, bmax.y, bmax.y, bmin.y};
+        for (const SEnvPose& pose : *entry.poses) {
+            const double c = std::cos(pose.heading), s = std::sin(pose.heading);
+            auto place = [&](double x, double y) { widen(x * c - y * s + pose.x, x * s + y * c + pose.y); };
+            if (hasBody) {
+                for (int k = 0; k < 4; ++k) place(cornerX[k], cornerY[k]);
+            }
+            if (entry.tracePoints) {
+                for (const auto& [x, y] : *entry.tracePoints) place(x, y);
+            }
+        }
+    }
+    for (const SEnvEdgeList& list : edgeLists) {
+        for (const SEnvEdgeSegment& segment : list) {
+            widen(segment.x0, segment.y0);
+            widen(segment.x1, segment.y1);
+        }
+    }
 }
 
 CEnvEnvelopeGrid::CEnvEnvelopeGrid(const std::vector<SEnvStageEntry>* entries,

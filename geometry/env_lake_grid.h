@@ -13,6 +13,7 @@
 #include "geometry/geometry_values.h"
 
 class CBlockDescriptor;
+class CCadEntity;
 
 // A pose of a body on its track: metres, heading counter-clockwise from the x axis.
 struct SEnvPose {
@@ -90,6 +91,16 @@ public:
     // A line in world coordinates; true when it spans more than one cell in either direction.
     bool DrawWorldLine(double x0, double y0, double x1, double y1, bool lake);
 
+    // Entities of a body, placed by the current pose. Lines and three-point arcs serve both stages; elliptic
+    // arcs and circles only the envelope stage (the lake stage passes them over).
+    void DrawLineEntity(const CCadEntity& entity, bool lake);
+    void DrawArcEntity(const CCadEntity& entity, bool lake);
+    void DrawEllipseEntity(const CCadEntity& entity);
+    void DrawCircleEntity(const CCadEntity& entity);
+    // The seed row of a line, three-point arc or elliptic arc placed by the current pose; -1 for any other
+    // kind or when it would draw nothing.
+    int32_t SeedRowOfEntity(const CCadEntity& entity);
+
     // The rows from which the outline search starts for the same geometry, placed by the current pose and set
     // up as for drawing without drawing; -1 when it would draw nothing.
     int32_t SeedRowOfLine(double x0, double y0, double x1, double y1);
@@ -119,6 +130,12 @@ private:
     CKr2DPoint Placed(const CKr2DPoint& p) const;
     bool m_hasFrame = false;
 };
+
+// The axis-aligned box of every entry's body box placed at each of its poses (bodies without entities add
+// nothing), of its trace points at each pose, and of both ends of every edge segment. Nothing measured leaves
+// min at (DBL_MAX, DBL_MAX) and max at (-DBL_MAX, -DBL_MAX).
+void ComputeSweptExtents(const std::vector<SEnvStageEntry>& entries, const std::vector<SEnvEdgeList>& edgeLists,
+                         CKr2DPoint& min, CKr2DPoint& max);
 
 class CEnvEnvelopeGrid : public CEnvLakeGrid {
 public:

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/block_descriptor.h"
+#include "geometry/cad_entity.h"
+
 namespace {
 
 constexpr int kStepI[8] = {-1, 0, 1, 1, 1, 0, -1, -1};
@@ -108,6 +111,20 @@ bool TraceOutlineBounded(SEnvCell start, const CAEnvGrid& grid, std::vector<SEnv
 
 int FindSeedRow(CEnvLakeGrid& grid) {
     if (!grid.HasFrame()) return -1;
+    // The first entry's body at its first pose: the first line or arc gives the row; circles are passed over
+    // and any other kind ends the search.
+    if (grid.m_entries && !grid.m_entries->empty()) {
+        const SEnvStageEntry& entry = grid.m_entries->front();
+        if (entry.body && entry.poses && !entry.poses->empty()) {
+            grid.SetPose(entry.poses->front());
+            for (const CCadEntity& entity : entry.body->m_entities) {
+                const int32_t kind = entity.GetKind();
+                if (kind == kEntityCircle) continue;
+                if (kind != kEntityLine && kind != kEntityArc && kind != kEntityEllipticArc) return -1;
+                return grid.SeedRowOfEntity(entity);
+            }
+        }
+    }
     if (grid.m_edgeLists) {
         for (const SEnvEdgeList& list : *grid.m_edgeLists) {
             if (list.size() < 2) continue;

@@ -1,0 +1,149 @@
+// Placement of drawing entities and bodies on the envelope grid.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "geometry/block_descriptor.h"
+#include "geometry/cad_entity.h"
+#include "geometry/env_lake_grid.h"
+#include "geometry/env_trace.h"
+
+namespace {
+
+const double kPi = std::acos(-1.0);
+
+// Whether two grids of the same size hold the same cells.
+bool SameCells(const CAEnvGrid& a, const CAEnvGrid& b) {
+    for (uint32_t i = 0; i < a.GetWidth(); ++i)
+        for (uint32_t j = 0; j < a.GetHeight(); ++j)
+            if (a.IsCellSet(i, j) != b.IsCellSet(i, j)) return false;
+    return true;
+}
+
+CEnvLakeGrid MakeGrid() {
+    return CEnvLakeGrid(nullptr, nullptr, CKr2DPoint(-20.0, -20.0), CKr2DPoint(20.0, 20.0), 0.5);
+}
+
+}  // namespace
+
+TEST(EnvPlacement, EntitiesDrawLikeTheirPlainGeometry) {
+    const SEnvPose pose{2.0, -1.5, 0.7};
+    CBlockDescriptor body;
+    body.AddLineXY(-3.0, 1.0, 4.0, 2.5);
+    body.AddArc(CKr2DPoint(5.0, 0.0), CKr2DPoint(0.0, 5.0), CKr2DPoint(-5.0, 0.0));
+    body.AddCircle(CKr2DPoint(1.0, 1.0), 3.0);
+    body.AddEllipticArc(CKr2DPoint(0.0, -2.0), 6.0, 2.0, 0.3, 0.5, 4.0);
+
+    CEnvLakeGrid byEntity = MakeGrid(), byPlain = MakeGrid();
+    byEntity.SetPose(pose);
+    byPlain.SetPose(pose);
+    byEntity.DrawLineEntity(body.m_entities[0], false);
+    byEntity.DrawArcEntity(body.m_entities[1], false);
+    byEntity.DrawCircleEntity(body.m_entities[2]);
+    byEntity.DrawEllipseEntity(body.m_entities[3]);
+    byPlain.DrawBodyLine(-3.0, 1.0, 4.0, 2.5, false);
+    byPlain.DrawBodyArc(CKr2DPoint(5.0, 0.0), CKr2DPoint(-5.0, 0.0), CKr2DPoint(0.0, 0.0), false);
+    byPlain.DrawBodyCircle(CKr2DPoint(1.0, 1.0), 3.0);
+    byPlain.DrawBodyEllipse(CKr2DPoint(0.0, -2.0), 6.0, 2.0, 0.3, 0.5, 4.0);
+    EXPECT_GT(byEntity.GetSetCellCount(), 100u);
+    EXPECT_TRUE(SameCells(byEntity, byPlain));
+}
+
+TEST(EnvPlacement, SweptExtentsAreTheBoxOfThePlacedBodyBoxesTracePointsAndBands) {
+    CBlockDescriptor body;
+    body.AddLineXY(-1.0, -0.5, 3.0, 0.5);  // box (-1, -0.5) - (3, 0.5)
+    CBlockDescriptor empty;
+    const std::vector<SEnvPose> poses{{0.0, 0.0, 0.0}, {10.0, 5.0, kPi / 2}};
+    const std::vector<std::pair<double, double>> tracePoints{{0.0, 2.0}};
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<SEnvPose> broken{{nan, 0.0, 0.0}};
+
+    struct Case {
+        const char* what;
+        std::vector<SEnvStageEntry> entries;
+        std::vector<SEnvEdgeList> bands;
+        CKr2DPoint min, max;
+    };
+    const Case cases[] = {
+        {"nothing", {}, {}, {DBL_MAX, DBL_MAX}, {-DBL_MAX, -DBL_MAX}},
+        // At the second pose the box turns a quarter: x in 10 + (-0.5 .. 0.5), y in 5 + (-1 .. 3).
+        {"body at two poses", {{&poses, &body, nullptr}}, {}, {-1.0, -0.5}, {10.5, 8.0}},
+        // (0, 2) lands at (0, 2) and at (10 - 2, 5).
+        {"trace points only", {{&poses, &empty, &tracePoints}}, {}, {0.0, 2.0}, {8.0, 5.0}},
+        {"bands", {}, {{{-4.0, 1.0, 2.0, 7.0, 0}}, {{3.0, -2.0, 3.0, -1.0, 1}}}, {-4.0, -2.0}, {3.0, 7.0}},
+        {"poses that are not finite", {{&broken, &body, &tracePoints}}, {}, {DBL_MAX, DBL_MAX}, {-DBL_MAX, -DBL_MAX}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CKr2DPoint min, max;
+        ComputeSweptExtents(c.entries, c.bands, min, max);
+        EXPECT_NEAR(min.x, c.min.x, 1e-12);
+        EXPECT_NEAR(min.y, c.min.y, 1e-12);
+        EXPECT_NEAR(max.x, c.max.x, 1e-12);
+        EXPECT_NEAR(max.y, c.max.y, 1e-12);
+    }
+}
+
+TEST(EnvPlacement, SeedRowFromTheFirstBodyAtItsFirstPose) {
+    const std::vector<SEnvPose> poses{{0.0, 4.0, 0.0}, {3.0, 4.0, 0.0}};
+    CBlockDescriptor circleThenLine, textFirst, circlesOnly;
+    circleThenLine.AddCircle(CKr2DPoint(0.0, 0.0), 1.0);
+    circleThenLine.AddLineXY(0.0, -2.0, 0.0, 3.0);
+    textFirst.AddText(CKr2DPoint(0.0, 0.0), "A", 1.0, 0.0);
+    textFirst.AddLineXY(0.0, -2.0, 0.0, 3.0);
+    circlesOnly.AddCircle(CKr2DPoint(0.0, 0.0), 1.0);
+    const std::vector<SEnvEdgeList> bands{{{0.0, -6.0, 1.0, -6.0, 0}, {0.0, -7.0, 1.0, -7.0, 0}}};
+
+    struct Case {
+        const char* what;
+        const CBlockDescriptor* body;
+        int rowFromOrigin;  // world row, or INT32_MIN for -1
+    };
+    const Case cases[] = {
+        {"circle passed over, then the line", &circleThenLine, (2 + 7) / 2},  // rows 2 and 7 of the placed line
+        {"another kind first ends the search", &textFirst, INT32_MIN},
+        {"no line or arc: the band", &circlesOnly, -7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<SEnvStageEntry> entries{{&poses, c.body, nullptr}};
+        CEnvLakeGrid grid(&entries, &bands, CKr2DPoint(-10.0, -10.0), CKr2DPoint(10.0, 10.0), 1.0);
+        const int row = FindSeedRow(grid);
+        if (c.rowFromOrigin == INT32_MIN) {
+            EXPECT_EQ(row, -1);
+        } else {
+            EXPECT_EQ(row, c.rowFromOrigin + grid.m_originJ);
+        }
+    }
+}
+
+TEST(EnvPlacement, ASweptBodyTracesToItsOutline) {
+    // A 2 x 1 box moved 6 m along x in 0.5 m steps: the outline is the box from x = 0 to 8.
+    CBlockDescriptor body;
+    body.AddRectangle(CKr2DPoint(0.0, 0.0), CKr2DPoint(2.0, 1.0));
+    std::vector<SEnvPose> poses;
+    for (int k = 0; k <= 12; ++k) poses.push_back({0.5 * k, 0.0, 0.0});
+    const std::vector<SEnvStageEntry> entries{{&poses, &body, nullptr}};
+    const std::vector<SEnvEdgeList> bands;
+    CKr2DPoint min, max;
+    ComputeSweptExtents(entries, bands, min, max);
+    CEnvLakeGrid grid(&entries, &bands, min, max, 0.1);
+    for (const SEnvPose& pose : poses) {
+        grid.SetPose(pose);
+        for (const CCadEntity& entity : body.m_entities) grid.DrawLineEntity(entity, false);
+    }
+    const int row = FindSeedRow(grid);
+    ASSERT_GE(row, 0);
+    std::vector<SEnvCell> cells;
+    ASSERT_TRUE(TraceOutline(grid.FindFirstSetInRow({0, row}), cells, grid));
+    const std::vector<CKr2DLocation> outline = CellsToLocations(grid, cells);
+    ASSERT_EQ(outline.size(), size_t(2 * (80 + 10) + 1));
+    for (const CKr2DLocation& l : outline) {
+        const bool onX = std::fabs(l.x) < 1e-9 || std::fabs(l.x - 8.0) < 1e-9;
+        const bool onY = std::fabs(l.y) < 1e-9 || std::fabs(l.y - 1.0) < 1e-9;
+        EXPECT_TRUE(onX || onY) << l.x << "," << l.y;
+    }
+}
