@@ -179,8 +179,12 @@ void CCadEntity::GrowExtents(CKr2DPoint& min, CKr2DPoint& max) const {
 
 int CCadEntity::GetTouchingEnds(double& distance, double tolerance, const CCadEntity& a, const CCadEntity& b) {
     if (a.GetKind() == kEntityCircle || b.GetKind() == kEntityCircle) return 0;
-    const CKr2DPoint startA = a.GetStartPoint(), endA = a.GetEndPoint();
-    const CKr2DPoint startB = b.GetStartPoint(), endB = b.GetEndPoint();
+    return GetTouchingEndsOfPoints(distance, tolerance, a.GetStartPoint(), a.GetEndPoint(), b.GetStartPoint(),
+                                   b.GetEndPoint());
+}
+
+int CCadEntity::GetTouchingEndsOfPoints(double& distance, double tolerance, const CKr2DPoint& startA,
+                                        const CKr2DPoint& endA, const CKr2DPoint& startB, const CKr2DPoint& endB) {
     const double d[4] = {startA.DistanceTo(startB), endA.DistanceTo(startB), startA.DistanceTo(endB),
                          endA.DistanceTo(endB)};
     double best = DBL_MAX;

@@ -117,6 +117,9 @@ public:
     // at end of b, 4 end of a at end of b. Ends within 0.00001 win at once; otherwise the closest pair
     // within the tolerance (earlier codes win ties). Circles meet nothing.
     static int GetTouchingEnds(double& distance, double tolerance, const CCadEntity& a, const CCadEntity& b);
+    // The same test on end points already taken (neither entity a circle).
+    static int GetTouchingEndsOfPoints(double& distance, double tolerance, const CKr2DPoint& startA,
+                                       const CKr2DPoint& endA, const CKr2DPoint& startB, const CKr2DPoint& endB);
 
     // One-line description with numbers in fixed notation with three decimals; nothing for kinds 5 to 7.
     void DumpText(std::ostream& stream) const;

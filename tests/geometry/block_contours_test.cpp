@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -142,6 +145,87 @@ TEST(Chains, RunsOfTouchingEntities) {
     EXPECT_TRUE(run.AppendChain(chains[0], block));
     EXPECT_EQ(LinesOf(run), (std::vector<SLine>{{0, 0, 1, 0}, {1, 0, 2, 0}, {2, 0, 3, 0}}));
     EXPECT_EQ(LinesOf(block)[2], (SLine{2, 0, 1, 0}));  // the source keeps its own direction
+}
+
+// The chains as the plain algorithm finds them, with a scan of every entity for each neighbour search.
+CEntityChainList ChainsByScan(const CBlockDescriptor& block, double tolerance) {
+    CEntityChainList chains;
+    std::vector<SEntityTouch> touches;
+    for (size_t i = 0; i < block.GetCount(); ++i) {
+        if (CBlockDescriptor::IsInChains(chains, i)) continue;
+        block.FindNeighbours(touches, static_cast<ChainItem>(i), tolerance);
+        if (touches.size() > 1) continue;
+        if (touches.empty()) {
+            chains.push_back({static_cast<ChainItem>(i)});
+            continue;
+        }
+        chains.push_back({touches[0].item, touches[0].neighbour});
+        for (;;) {
+            block.FindNeighbours(touches, chains.back().back(), tolerance);
+            const SEntityTouch* next = nullptr;
+            double best = 1000.0;
+            for (const SEntityTouch& t : touches) {
+                if (CBlockDescriptor::IsInChains(chains, t.neighbour & kChainIndexMask)) continue;
+                if (t.distance < 0.0001) {
+                    next = &t;
+                    break;
+                }
+                if (t.distance < best) {
+                    best = t.distance;
+                    next = &t;
+                }
+            }
+            if (next == nullptr) break;
+            chains.back().push_back(next->neighbour);
+        }
+    }
+    return chains;
+}
+
+// Lines between neighbouring points of a unit lattice, each end moved by up to about the tolerance, so that
+// many pairs of ends lie just inside or just outside it, across the chaining's internal cell borders.
+TEST(Chains, SameAsAScanOfEveryEntity) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> cell(0, 7), step(0, 3);
+    const double jitters[] = {0.0, 0.0, 0.004, -0.0049, 0.006, -0.0071, 0.0099, -0.0101, 0.2};
+    std::uniform_int_distribution<size_t> jitter(0, std::size(jitters) - 1);
+    auto end = [&](int i) { return i + jitters[jitter(random)]; };
+    for (double tolerance : {0.01, 0.0, 0.3}) {
+        for (int round = 0; round < 20; ++round) {
+            CBlockDescriptor block;
+            for (int k = 0; k < 40; ++k) {
+                const int x = cell(random), y = cell(random), s = step(random);
+                const int tx = x + (s == 0) - (s == 1), ty = y + (s == 2) - (s == 3);
+                block.AddLineXY(end(x), end(y), end(tx), end(ty));
+            }
+            block.AddCircle({3, 3}, 1);
+            CEntityChainList chains;
+            block.BuildChains(chains, tolerance);
+            ASSERT_EQ(chains, ChainsByScan(block, tolerance)) << "tolerance " << tolerance << " round " << round;
+        }
+    }
+}
+
+TEST(SortContour, LongShuffledRunComesOutJoined) {
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> turn(-1.0, 1.0);
+    std::vector<SLine> lines;
+    double x = 1e5, y = -1e5, heading = 0.0;
+    for (int i = 0; i < 500; ++i) {
+        heading += turn(random);
+        const double nx = x + std::cos(heading), ny = y + std::sin(heading);
+        lines.push_back(random() & 1 ? SLine{x, y, nx, ny} : SLine{nx, ny, x, y});
+        x = nx;
+        y = ny;
+    }
+    std::shuffle(lines.begin(), lines.end(), random);
+    CBlockDescriptor block = Lines(lines);
+    std::string message;
+    ASSERT_EQ(block.SortContourInPlace(message, false, 0.001), 0) << message;
+    const std::vector<SLine> sorted = LinesOf(block);
+    ASSERT_EQ(sorted.size(), lines.size());
+    for (size_t i = 1; i < sorted.size(); ++i)
+        EXPECT_LE(std::hypot(sorted[i].x1 - sorted[i - 1].x2, sorted[i].y1 - sorted[i - 1].y2), 1e-9) << i;
 }
 
 TEST(Chains, NeighboursCarryTheirTraversalBits) {
