@@ -1,6 +1,18 @@
 #include "calc/calc_factories.h"
 
-void RegisterCalculationFactories() {}
+#include "calc/calc_airplane.h"
+
+namespace {
+
+class CQODefCalcAirplaneFactory
+    : public TCQODefCalcFactoryInstance<CQODefCalcAirplane, CQODefDataAirplane, CQODefAttrAirplane> {};
+
+}  // namespace
+
+void RegisterCalculationFactories() {
+    static CQODefCalcAirplaneFactory airplane;
+    RegisterCalcFactory(kClassDataAirplane, airplane);
+}
 
 std::unique_ptr<CQODefCalcBase> CreateCalcFromData(const CQODefDataBase& data) {
     IQODefCalcFactoryInstance* factory = FindCalcFactory(data.GetClassId());
