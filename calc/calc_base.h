@@ -180,6 +180,7 @@ public:
     virtual bool GetNextUnit(int32_t& cursor, CQODefCalcVehicle*& out);
     // The next reference point of a defined type that passes the filter: 4 only type 13; 1 all but
     // 71-75; 0 all but 20, 80, 81 and 111; any other filter every type. `restart` starts from the first.
+    // The point stays valid until the unit selection changes. The cursor is this object's own.
     virtual bool NextReferencePoint(bool restart, int32_t filter, const SQODefTypedPoint*& out);
 
     // Removes the written set's entries whose attribute id the dimension list lacks.
