@@ -356,8 +356,12 @@ int CBlockDescriptor::CopyAsLinesTo(CBlockDescriptor& target, double tolerance) 
                     break;
                 }
                 arc.MakeCounterClockwise();
-                SArcSampler walk(arc.GetCentre(), arc.GetStart(), arc.GetEnd(), tolerance);
+                // A whole circle goes once round from its start, whichever side of it its end lies within
+                // 0.001, and then to its end.
+                const bool full = arc.IsFullCircle();
+                SArcSampler walk(arc.GetCentre(), arc.GetStart(), full ? arc.GetStart() : arc.GetEnd(), tolerance);
                 DrawWalk(target, walk);
+                if (full && arc.GetEnd().DistanceTo(arc.GetStart()) > 0.0) target.LineTo(arc.GetEnd());
                 break;
             }
             case kEntityEllipticArc: {

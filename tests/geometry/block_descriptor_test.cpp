@@ -214,6 +214,18 @@ TEST(BlockDescriptor, CopyAsLinesTo) {
     EXPECT_TRUE(Near(lines.GetEntity(int(i)).GetEndPoint(), 0, 1, 1e-12));
     ASSERT_EQ(lines.GetCount(), i + 2);
     EXPECT_EQ(LineNumbers(lines.GetEntity(-1)), (std::vector<double>{0, 0, 2, 2}));
+
+    // A three-point arc whose end lies just past its start is a whole circle, not a sliver.
+    CBlockDescriptor circle;
+    circle.AddArc({0, -1}, {0, 1}, {0.0005, -1});
+    CBlockDescriptor run;
+    circle.CopyAsLinesTo(run, 0.01);
+    ASSERT_GT(run.GetCount(), 20u);
+    CKr2DPoint min, max;
+    run.GetExtents(min, max);
+    EXPECT_TRUE(Near(min, -1, -1, 0.01));
+    EXPECT_TRUE(Near(max, 1, 1, 0.01));
+    EXPECT_TRUE(Near(run.GetEntity(-1).GetEndPoint(), 0.0005, -1));
 }
 
 TEST(BlockDescriptor, ExtentsOfEmptyAndUnmeasurableBlocksStayUnset) {
