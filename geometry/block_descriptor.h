@@ -130,9 +130,10 @@ public:
     void GetVerticalExtreme(CKr2DPoint& point, int& index) const;
 
     // --- contours and chains
-    // Orders this block's lines and arcs into one open contour in the target; 0, or -1 (elements shorter
-    // than the tolerance, message listing them; or no end element, message empty) or -2 (not exactly two end
-    // elements, message listing them). On failure the target is untouched.
+    // Orders this block's entities that have two distinct ends into one open contour in the target, turning
+    // lines and three-point arcs so that each ends where the next starts (entities without length are left
+    // out). 0, or -1 (elements shorter than the tolerance, message listing them; or no end element, message
+    // empty) or -2 (not exactly two end elements, message listing them). On failure the target is untouched.
     int SortContour(std::string& message, CBlockDescriptor& target, bool orderByY, double tolerance) const;
     int SortContourInPlace(std::string& message, bool orderByY, double tolerance);
     bool FindNeighbours(std::vector<SEntityTouch>& touches, ChainItem item, double tolerance) const;
