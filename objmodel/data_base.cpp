@@ -1,5 +1,8 @@
 #include "objmodel/data_base.h"
 
+#include "geometry/angles.h"
+#include "geometry/block_descriptor.h"
+
 namespace {
 
 // Property lists are 16-bit counted; a count the remaining bytes cannot hold is damaged data.
@@ -180,4 +183,45 @@ int PeekClassId(CQODefArchive& archive) {
     archive.ReadStream().RestorePosition(std::string());
     archive.SetError(errorCode, errorText);
     return id;
+}
+
+// ---- stored drawing elements
+
+bool CQODefDataBase::DrawStoredElements(int part, CBlockDescriptor& block) const {
+    const SQODefDrawingPart& stored = drawingParts.FindPart(part, 5);
+    if (stored.elements.elements.empty()) return false;
+    // Walked by index: the data object is shared read-only, so its list cursor is not moved here.
+    const CCadStyle style;  // the default record: no colour, index -1, mode -1, pattern 0xFFF0
+    const std::string layer;
+    for (const SQODefDrawingElement& e : stored.elements.elements) {
+        const auto f = [&e](int i) { return double(e.f[i]); };
+        switch (e.type) {
+        case SQODefDrawingElement::kLine:
+            block.AddLineXY(f(0), f(1), f(2), f(3), style, layer);
+            break;
+        case SQODefDrawingElement::kArc:
+            block.AddArc(CKr2DPoint(f(0), f(1)), CKr2DPoint(f(2), f(3)), CKr2DPoint(f(4), f(5)), style, layer);
+            break;
+        case SQODefDrawingElement::kCircle:
+            block.AddCircle(CKr2DPoint(f(0), f(1)), f(2), style, layer);
+            break;
+        case SQODefDrawingElement::kEllipticArc:
+            block.AddEllipticArc(CKr2DPoint(f(0), f(1)), f(2), f(3), CKrAngle(f(4)).value, CKrDiffAngle(f(5)).value,
+                                 CKrDiffAngle(f(6)).value, style, layer);
+            break;
+        case SQODefDrawingElement::kText: {
+            const CKr2DPoint anchor(f(0), f(1));
+            const double rotation = CKrAngle(f(2)).value;
+            const double height = f(3);
+            if (e.f[4] == -1.0f) block.AddTextLeft(anchor, e.text, height, rotation, style, layer);
+            else if (e.f[4] == -2.0f) block.AddTextRight(anchor, e.text, height, rotation, style, layer);
+            else if (e.f[4] == 0.0f) block.AddText(anchor, e.text, height, rotation, style, layer);
+            else block.AddTextWithWidth(anchor, e.text, f(4), height, rotation, style, layer);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return true;
 }

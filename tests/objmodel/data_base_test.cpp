@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "geometry/block_descriptor.h"
 #include "tests/support/archive_bytes.h"
 
 namespace {
@@ -186,6 +187,51 @@ TEST(ClassFactories, CreateByTheRecordsClassId) {
     EXPECT_EQ(CreateDataFromArchive(empty), nullptr);  // class id 0: no record
     CQODefArchive cut(WrittenBytes(a).data(), 20);
     EXPECT_EQ(CreateDataFromArchive(cut), nullptr);  // the record fails: nothing kept
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DataBase, DrawStoredElementsAddsOneEntityPerDrawableElement) {
+    CTestVehicleData d;
+    SQODefDrawingPart& part = d.drawingParts.parts[SQODefDrawingKey{3, 5}];
+    auto add = [&part](int32_t type, std::initializer_list<float> values, std::string text = {}) {
+        SQODefDrawingElement e;
+        e.type = type;
+        int i = 0;
+        for (float v : values) e.f[i++] = v;
+        e.text = std::move(text);
+        part.elements.elements.push_back(e);
+    };
+    add(1, {0, 0, 4, 0});
+    add(2, {0, 0, 1, 1, 2, 0});
+    add(3, {5, 5, 2});
+    add(4, {0, 0, 3, 1, 0.5f, 0, 1});
+    add(0, {});
+    add(9, {});
+    add(5, {1, 1, 0, 2, -1.0f}, "left");
+    add(5, {1, 1, 0, 2, -2.0f}, "right");
+    add(5, {1, 1, 0, 2, 0.0f}, "centred");
+    add(5, {1, 1, 0, 2, 2.5f}, "boxed");
+
+    CBlockDescriptor block;
+    ASSERT_TRUE(d.DrawStoredElements(3, block));
+    ASSERT_EQ(block.GetCount(), 8u);  // types 0 and 9 are skipped
+    const int32_t kinds[] = {kEntityLine, kEntityArc, kEntityCircle, kEntityEllipticArc,
+                             kEntityText, kEntityText, kEntityText, kEntityText};
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(block.GetEntity(i).GetKind(), kinds[i]) << i;
+        EXPECT_TRUE(block.GetEntity(i).m_layerName.empty());
+    }
+    EXPECT_EQ(block.GetEntity(2).m_geometry.circle.radius, 2.0);
+    EXPECT_EQ(block.GetEntity(4).m_geometry.text.value, "left");
+    EXPECT_NE(block.GetEntity(4).m_geometry.text.width, block.GetEntity(5).m_geometry.text.width);
+    EXPECT_EQ(block.GetEntity(7).m_geometry.text.width, 2.5);
+
+    CBlockDescriptor untouched;
+    EXPECT_FALSE(d.DrawStoredElements(4, untouched));  // no part (4, 5): nothing drawn
+    EXPECT_EQ(untouched.GetCount(), 0u);
 }
 
 }  // namespace
