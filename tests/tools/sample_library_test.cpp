@@ -1,0 +1,125 @@
+// The sample library built from its description in the repository: the same bytes every time, every
+// object loadable with the figures of its description; descriptions that are wrong are refused.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "objmodel/data_airplane.h"
+#include "objmodel/data_combination.h"
+#include "objmodel/data_truck_trailer.h"
+#include "objmodel/object_caches.h"
+#include "objmodel/object_library_reader.h"
+#include "tests/objmodel/test_files.h"
+#include "tools/sample_library.h"
+
+namespace {
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+const std::string& SampleLibrary() {
+    static const std::string path = [] {
+        RegisterObjectModelFactories();
+        const std::string p = TestFile("sample.hgr3obj");
+        std::string error;
+        EXPECT_TRUE(WriteLibraryFromDescription(HANGREL_SAMPLE_DESCRIPTION, p, error)) << error;
+        return p;
+    }();
+    return path;
+}
+
+constexpr double kDegree = 3.141592653589793 / 180.0;
+
+TEST(SampleLibrary, BuildsTheSameBytesEveryTime) {
+    const std::string again = TestFile("sample-again.hgr3obj");
+    std::string error;
+    ASSERT_TRUE(WriteLibraryFromDescription(HANGREL_SAMPLE_DESCRIPTION, again, error)) << error;
+    const std::string bytes = FileBytes(SampleLibrary());
+    EXPECT_FALSE(bytes.empty());
+    EXPECT_EQ(bytes, FileBytes(again));
+}
+
+TEST(SampleLibrary, EveryObjectLoadsWithItsFigures) {
+    ASSERT_TRUE(CQODefDBReader::OpenLibrary(SampleLibrary(), std::string()));
+    EXPECT_EQ(CQODefDBReader::GetReleaseNumber(), 1);
+    const struct {
+        unsigned id;
+        const char* typeName;
+        int codeLetter; // head byte 1
+        double wheelbase;
+        double steeringDegrees; // value 4
+    } airplanes[] = {
+        {1001, "Airplane", 2, 15.6, 78},
+        {1002, "Airplane", 2, 12.6, 75},
+        {1003, "Airplane", 3, 22.8, 65},
+        {1004, "Airplane", 4, 25.9, 70},
+    };
+    for (const auto& a : airplanes) {
+        const auto data = GetObjectData(a.id);
+        ASSERT_TRUE(data) << a.id;
+        EXPECT_EQ(data->GetTypeName(), a.typeName);
+        EXPECT_EQ(data->head.byte1, a.codeLetter) << a.id;
+        EXPECT_NEAR(data->GetValue(3, 16), a.wheelbase, 1e-5) << a.id;
+        EXPECT_NEAR(data->GetValue(4, 16), a.steeringDegrees * kDegree, 1e-6) << a.id;
+        EXPECT_GT(data->GetValue(13, 16), a.wheelbase); // the nose gear's tyres reach past it
+    }
+    const auto b777 = std::dynamic_pointer_cast<const CQODefDataAirplane>(GetObjectData(1004));
+    ASSERT_TRUE(b777);
+    EXPECT_NEAR(b777->MainFloat(36) * 2.0, 60.9, 1e-5);                 // the span
+    EXPECT_NEAR(b777->MainFloat(14) - b777->MainFloat(13), 63.7, 1e-4); // the length
+    ASSERT_EQ(b777->wheelGroups.groups.size(), 3u);
+    EXPECT_EQ(b777->wheelGroups.groups[1].tyres.size(), 6u);
+    EXPECT_NEAR(b777->wheelGroups.groups[1].y - b777->wheelGroups.groups[2].y, 11.0, 1e-5); // the track
+
+    EXPECT_EQ(GetObjectData(2001)->GetTypeName(), "Helicopter");
+    const auto truck = GetObjectData(3001);
+    ASSERT_TRUE(truck);
+    EXPECT_EQ(truck->GetTypeName(), "Vehicle");
+    EXPECT_NEAR(truck->GetValue(3, 16), 3.6, 1e-6);
+    EXPECT_EQ(GetObjectData(3101)->GetTypeName(), "Semi-trailer");
+    const auto trailer = std::dynamic_pointer_cast<const CQODefDataTrailer>(GetObjectData(3102));
+    ASSERT_TRUE(trailer);
+    EXPECT_EQ(trailer->GetTypeName(), "Trailer");
+    EXPECT_EQ(trailer->units.size(), 2u);
+    EXPECT_EQ(trailer->CollectWheelGroups().size(), 5u);
+
+    const auto combination = std::dynamic_pointer_cast<const CQODefDataCombination>(GetObjectData(4001));
+    ASSERT_TRUE(combination);
+    ASSERT_EQ(combination->GetUnitCount(), 2u);
+    EXPECT_EQ(combination->GetUnitData(0), truck);
+    EXPECT_EQ(combination->GetUnitData(1), GetObjectData(3101));
+    EXPECT_NEAR(combination->GetValue(3, 32), 7.7, 1e-6); // the semi-trailer's kingpin
+    CQODefDBReader::CloseLibrary();
+}
+
+TEST(SampleLibrary, WrongDescriptionsAreRefused) {
+    const struct {
+        const char* json;
+        const char* error; // found in the message
+    } cases[] = {
+        {"{", "cannot read"},
+        {R"({"release": 1})", "\"objects\""},
+        {R"({"release": 1, "objects": [{"kind": "boat", "id": 1, "designation": "x"}]})", "unknown kind"},
+        {R"({"release": 1, "objects": [{"kind": "truck", "id": 1, "designation": "x"}]})",
+         "must be a number"},
+        {R"({"release": 1, "objects": [{"kind": "combination", "id": 1, "designation": "x",
+             "units": [{"id": 2, "name": "a"}]}]})",
+         "2 to 20 units"},
+        {R"({"release": 1, "objects": [{"kind": "trailer", "id": 185000, "designation": "x", "units": []}]})",
+         "object ids"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = TestFile("wrong.json");
+        std::ofstream(path) << c.json;
+        std::string error;
+        EXPECT_FALSE(WriteLibraryFromDescription(path, TestFile("wrong.hgr3obj"), error)) << c.json;
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+}
+
+} // namespace

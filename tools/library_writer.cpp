@@ -1,0 +1,180 @@
+#include "tools/library_writer.h"
+
+#include <filesystem>
+
+#include "archive/object_guid.h"
+#include "objmodel/data_base.h"
+#include "objmodel/object_library_reader.h"
+
+namespace {
+
+// Attribute ids by table, as the reader looks them up.
+constexpr int kAttributeTableLast[] = {143, 215, 319, 419};
+
+std::string AttributeTableSql(int table) {
+    const int first = table == 1 ? 1 : kAttributeTableLast[table - 2] + 1;
+    std::string sql = "CREATE TABLE tAttribData_" + std::to_string(table) +
+                      "(fObjId TEXT PRIMARY KEY, fFilter INTEGER NOT NULL";
+    for (int id = first; id <= kAttributeTableLast[table - 1]; ++id)
+        sql += ", f" + std::to_string(id) + " TEXT";
+    return sql + ");";
+}
+
+std::vector<std::uint8_t> Written(CQODefArchive& archive) {
+    std::size_t n = 0;
+    const std::uint8_t* p = archive.WriteStream().GetBuffer(n);
+    return p ? std::vector<std::uint8_t>(p, p + n) : std::vector<std::uint8_t>();
+}
+
+} // namespace
+
+bool MakeHeadBytes(const CQODefObjectInfo& head, std::vector<std::uint8_t>& bytes) {
+    CQODefArchive archive;
+    if (!head.Write(archive)) return false;
+    bytes = Written(archive);
+    return true;
+}
+
+bool MakeDataBlob(const CQODefDataVehicle& object, std::vector<std::uint8_t>& blob, std::uint8_t kind) {
+    CQODefArchive record;
+    if (!WriteVehicleRecord(record, object)) return false;
+    const std::vector<std::uint8_t> bytes = Written(record);
+    CQODefArchive wrapped;
+    if (!wrapped.WriteStoredBlob(bytes.data(), bytes.size(), kind)) return false;
+    blob = Written(wrapped);
+    return true;
+}
+
+CObjectLibraryWriter::~CObjectLibraryWriter() {
+    if (m_db) sqlite3_close(m_db);
+}
+
+bool CObjectLibraryWriter::Fail(const std::string& text) {
+    if (m_error.empty()) m_error = text;
+    return false;
+}
+
+bool CObjectLibraryWriter::Exec(const std::string& sql) {
+    if (!m_db) return Fail("no library is being written");
+    char* message = nullptr;
+    if (sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK) return true;
+    const std::string text = message ? message : "SQLite error";
+    sqlite3_free(message);
+    return Fail(text);
+}
+
+bool CObjectLibraryWriter::Run(const std::string& sql, const std::vector<std::string>& texts,
+                               const std::vector<const std::vector<std::uint8_t>*>& blobs) {
+    if (!m_db) return Fail("no library is being written");
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
+        return Fail(sqlite3_errmsg(m_db));
+    int index = 1;
+    for (const std::string& text : texts)
+        sqlite3_bind_text(statement, index++, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    for (const std::vector<std::uint8_t>* blob : blobs) {
+        if (blob)
+            sqlite3_bind_blob(statement, index, blob->data(), static_cast<int>(blob->size()),
+                              SQLITE_TRANSIENT);
+        else
+            sqlite3_bind_null(statement, index);
+        ++index;
+    }
+    const bool done = sqlite3_step(statement) == SQLITE_DONE;
+    if (!done) Fail(sqlite3_errmsg(m_db));
+    sqlite3_finalize(statement);
+    return done;
+}
+
+bool CObjectLibraryWriter::Create(const std::string& path) {
+    if (m_db) return Fail("a library is being written already");
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+        Fail(m_db ? sqlite3_errmsg(m_db) : "cannot create the library");
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        return false;
+    }
+    std::string schema =
+        "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN;"
+        "CREATE TABLE tHeader(fDataId INTEGER PRIMARY KEY, fData TEXT);"
+        "CREATE TABLE tObjData(fObjId TEXT PRIMARY KEY, fDesignation TEXT, fHead BLOB, fData BLOB,"
+        " fTemplateId TEXT);"
+        "CREATE TABLE tAttribInfo(fAttrId INTEGER, fValueType INTEGER);"
+        "CREATE TABLE tTexts(fTextId INTEGER PRIMARY KEY, fText_en TEXT);"
+        "CREATE TABLE tDDDDrawings(fObjId TEXT);";
+    for (int table = 1; table <= 4; ++table)
+        schema += AttributeTableSql(table);
+    return Exec(schema);
+}
+
+bool CObjectLibraryWriter::SetHeaderValue(int dataId, const std::string& value) {
+    return Run("INSERT OR REPLACE INTO tHeader VALUES (" + std::to_string(dataId) + ", ?)", {value});
+}
+
+bool CObjectLibraryWriter::AddObject(const CQODefDataVehicle& object, const SLibraryRowExtras& extras) {
+    const std::string idText = ObjectIdToText(object.head.objectId);
+    if (idText.empty()) return Fail("object id " + std::to_string(object.head.objectId) + " names no object");
+    std::vector<std::uint8_t> head;
+    std::vector<std::uint8_t> data;
+    if (!MakeHeadBytes(object.head, head)) return Fail("the head of " + idText + " cannot be written");
+    if (!MakeDataBlob(object, data, extras.blobKind))
+        return Fail("the data of " + idText + " cannot be written");
+    if (!AddObjectRow(idText, object.head.designation, &head, &data, extras.templateId)) return false;
+    if (!AddAttributeRows(idText, extras.attributes, extras.filter)) return false;
+    return !extras.has3DDrawing || Run("INSERT INTO tDDDDrawings VALUES (?)", {idText});
+}
+
+bool CObjectLibraryWriter::AddObjectRow(const std::string& idText, const std::string& designation,
+                                        const std::vector<std::uint8_t>* head,
+                                        const std::vector<std::uint8_t>* data,
+                                        const std::string& templateId) {
+    const std::string sql =
+        "INSERT INTO tObjData(fObjId, fDesignation, fTemplateId, fHead, fData) VALUES (?, ?, ";
+    if (templateId.empty()) return Run(sql + "NULL, ?, ?)", {idText, designation}, {head, data});
+    return Run(sql + "?, ?, ?)", {idText, designation, templateId}, {head, data});
+}
+
+bool CObjectLibraryWriter::AddAttributeRows(const std::string& idText,
+                                            const std::map<int, std::string>& attributes, int filter) {
+    for (int table = 1; table <= 4; ++table) {
+        std::string columns = "fObjId, fFilter";
+        std::string values = "?, " + std::to_string(filter);
+        std::vector<std::string> texts = {idText};
+        for (const auto& [id, value] : attributes) {
+            if (CQODefDBReader::AttributeTable(id) != table) continue;
+            columns += ", f" + std::to_string(id);
+            values += ", ?";
+            texts.push_back(value);
+        }
+        if (!Run("INSERT INTO tAttribData_" + std::to_string(table) + "(" + columns + ") VALUES (" + values +
+                     ")",
+                 texts)) {
+            return false;
+        }
+    }
+    for (const auto& [id, value] : attributes)
+        if (CQODefDBReader::AttributeTable(id) == 0)
+            return Fail("attribute id " + std::to_string(id) + " has no table");
+    return true;
+}
+
+bool CObjectLibraryWriter::AddText(int textId, const std::string& english) {
+    return Run("INSERT INTO tTexts VALUES (" + std::to_string(textId) + ", ?)", {english});
+}
+
+bool CObjectLibraryWriter::AddAttributeInfo(int attrId, int valueType) {
+    return Run("INSERT INTO tAttribInfo VALUES (" + std::to_string(attrId) + ", " +
+                   std::to_string(valueType) + ")",
+               {});
+}
+
+bool CObjectLibraryWriter::Finish() {
+    if (!m_db) return Fail("no library is being written");
+    const bool ok = m_error.empty() && Exec("COMMIT;");
+    sqlite3_close(m_db);
+    m_db = nullptr;
+    return ok;
+}

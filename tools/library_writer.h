@@ -1,0 +1,67 @@
+#pragma once
+// Writes an object library ("ObjectLibrary.hgr3obj"): the tables the library reader queries, each object
+// as its head record and its vehicle record wrapped as a stored blob, through the object model's own
+// archive writers. Used by the sample-library builder and, as the fixture builder, by the tests and
+// benchmarks. The program itself never writes a library.
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "archive/archive.h"
+
+class CQODefDataVehicle;
+class CQODefObjectInfo;
+
+// What a library row holds besides the object itself.
+struct SLibraryRowExtras {
+    std::string templateId;                // fTemplateId: the id of the object this one is a template of
+    std::map<int, std::string> attributes; // attribute id (1-419) -> value text
+    int filter = 0;                        // fFilter of the object's attribute rows
+    bool has3DDrawing = false;             // a row in tDDDDrawings
+    std::uint8_t blobKind = CQODefArchive::kStoredBlobZlib;
+};
+
+// The stored forms of one object: the head record, and the vehicle record wrapped as a stored blob.
+bool MakeHeadBytes(const CQODefObjectInfo& head, std::vector<std::uint8_t>& bytes);
+bool MakeDataBlob(const CQODefDataVehicle& object, std::vector<std::uint8_t>& blob,
+                  std::uint8_t kind = CQODefArchive::kStoredBlobZlib);
+
+class CObjectLibraryWriter {
+public:
+    CObjectLibraryWriter() = default;
+    ~CObjectLibraryWriter();
+    CObjectLibraryWriter(const CObjectLibraryWriter&) = delete;
+    CObjectLibraryWriter& operator=(const CObjectLibraryWriter&) = delete;
+
+    // Creates the file with the library's tables (an existing file is replaced); the rows follow in one
+    // transaction that Finish commits.
+    bool Create(const std::string& path);
+    // tHeader: 1 the library release number, 2 the second library number.
+    bool SetHeaderValue(int dataId, const std::string& value);
+    bool AddObject(const CQODefDataVehicle& object, const SLibraryRowExtras& extras = SLibraryRowExtras());
+    // A row as given, for libraries that hold damaged or missing records. Null pointers store NULL.
+    bool AddObjectRow(const std::string& idText, const std::string& designation,
+                      const std::vector<std::uint8_t>* head, const std::vector<std::uint8_t>* data,
+                      const std::string& templateId = std::string());
+    bool AddAttributeRows(const std::string& idText, const std::map<int, std::string>& attributes,
+                          int filter);
+    bool AddText(int textId, const std::string& english);
+    bool AddAttributeInfo(int attrId, int valueType);
+    // Commits and closes; false when anything before failed.
+    bool Finish();
+
+    const std::string& GetErrorText() const { return m_error; }
+
+private:
+    bool Exec(const std::string& sql);
+    bool Run(const std::string& sql, const std::vector<std::string>& texts,
+             const std::vector<const std::vector<std::uint8_t>*>& blobs = {});
+    bool Fail(const std::string& text);
+
+    sqlite3* m_db = nullptr;
+    std::string m_error;
+};

@@ -1,0 +1,251 @@
+#include "tools/sample_library.h"
+
+#include <json/json.h>
+
+#include <cmath>
+#include <fstream>
+#include <memory>
+
+#include "objmodel/data_airplane.h"
+#include "objmodel/data_combination.h"
+#include "objmodel/data_helicopter.h"
+#include "objmodel/data_truck_trailer.h"
+#include "tools/library_writer.h"
+
+namespace {
+
+constexpr double kDegree = 3.141592653589793 / 180.0;
+constexpr std::uint16_t kTyreCounted = 1;
+constexpr std::uint16_t kCouplingCode = 1;
+
+class CDescription {
+public:
+    explicit CDescription(std::string& error) : m_error(error) {}
+
+    double Number(const Json::Value& object, const char* key) {
+        const Json::Value& v = object[key];
+        if (!v.isNumeric()) Fail(std::string("\"") + key + "\" must be a number");
+        return v.isNumeric() ? v.asDouble() : 0.0;
+    }
+    float Float(const Json::Value& object, const char* key) {
+        return static_cast<float>(Number(object, key));
+    }
+    int Count(const Json::Value& object, const char* key, int least, int most) {
+        const double n = Number(object, key);
+        if (n < least || n > most || n != std::floor(n))
+            Fail(std::string("\"") + key + "\" must be a whole number from " + std::to_string(least) +
+                 " to " + std::to_string(most));
+        return static_cast<int>(n);
+    }
+    std::string Text(const Json::Value& object, const char* key) {
+        const Json::Value& v = object[key];
+        if (!v.isString()) Fail(std::string("\"") + key + "\" must be a text");
+        return v.isString() ? v.asString() : std::string();
+    }
+    // The index of a text in a list (code letters, design groups); fails for any other text.
+    std::uint8_t Index(const Json::Value& object, const char* key, std::initializer_list<const char*> names) {
+        const std::string text = Text(object, key);
+        std::uint8_t i = 0;
+        for (const char* name : names) {
+            if (text == name) return i;
+            ++i;
+        }
+        Fail(std::string("\"") + key + "\" has an unknown value \"" + text + "\"");
+        return 0;
+    }
+    bool Fail(const std::string& text) {
+        if (m_error.empty()) m_error = text;
+        return false;
+    }
+    bool Ok() const { return m_error.empty(); }
+
+private:
+    std::string& m_error;
+};
+
+SQODefTyre Tyre(float x, float y, float diameter, float width) {
+    SQODefTyre t;
+    t.flags = kTyreCounted;
+    t.x = x;
+    t.y = y;
+    t.length = diameter;
+    t.width = width;
+    return t;
+}
+
+// A gear leg or an axle: tyres in rows of two (or one), rows spaced along x and centred on the group.
+CQODefGadgetDataWheel Gear(CDescription& d, const Json::Value& gear, float x, float y) {
+    CQODefGadgetDataWheel g;
+    g.x = x;
+    g.y = y;
+    const int tyres = d.Count(gear, "tyres", 1, 8);
+    const float diameter = d.Float(gear, "diameter");
+    const float width = d.Float(gear, "width");
+    const float spacing = tyres > 1 ? d.Float(gear, "spacing") : 0.0f;
+    const int rows = (tyres + 1) / 2;
+    const float rowSpacing = rows > 1 ? d.Float(gear, "rowSpacing") : 0.0f;
+    for (int i = 0; i < tyres; ++i) {
+        const float rowX = (static_cast<float>(rows - 1) / 2.0f - static_cast<float>(i / 2)) * rowSpacing;
+        const float side = tyres == 1 ? 0.0f : (i % 2 == 0 ? 0.5f : -0.5f);
+        g.tyres.push_back(Tyre(rowX, side * spacing, diameter, width));
+    }
+    return g;
+}
+
+void SetHead(CQODefDataVehicle& data, CDescription& d, const Json::Value& object) {
+    const double id = d.Number(object, "id");
+    if (id < 1 || id >= 180000 || id != std::floor(id))
+        d.Fail("object ids are whole numbers from 1 to 179999");
+    data.head.objectId = static_cast<unsigned>(id);
+    data.head.designation = d.Text(object, "designation");
+}
+
+std::shared_ptr<CQODefDataVehicle> Airplane(CDescription& d, const Json::Value& o) {
+    auto a = std::make_shared<CQODefDataAirplane>();
+    SetHead(*a, d, o);
+    a->head.propertyFlags = CQODefObjectInfo::kFlagAirplane;
+    a->head.byte1 = d.Index(o, "codeLetter", {"A", "B", "C", "D", "E", "F"});
+    a->head.byte2 = d.Index(o, "faaDesignGroup", {"I", "II", "III", "IV", "V", "VI"});
+    a->head.byte3 = d.Index(o, "faaTaxiwayGroup", {"1A", "1B", "2", "3", "4", "5", "6", "7"});
+    const Json::Value& estimate = o["estimate"];
+    const float wheelbase = d.Float(o, "wheelbase");
+    const float noseX = wheelbase + d.Float(estimate, "noseGearFromNose");
+    const float halfTrack = d.Float(o, "mainGearTrack") / 2.0f;
+    a->SetMainFloat(0, wheelbase);
+    a->SetMainFloat(1, static_cast<float>(d.Number(o, "noseGearSteering") * kDegree));
+    a->SetMainFloat(3, wheelbase); // nose gear
+    a->SetMainFloat(7, 0.0f);      // main gear
+    a->SetMainFloat(8, halfTrack);
+    a->SetMainFloat(13, noseX - d.Float(o, "length")); // tail
+    a->SetMainFloat(14, noseX);                        // nose
+    a->SetMainFloat(35, -d.Float(estimate, "wingTipBehindMainGear"));
+    a->SetMainFloat(36, d.Float(o, "wingspan") / 2.0f);
+    // The nose gear first: value 13 measures the first group.
+    a->wheelGroups.groups = {Gear(d, o["noseGear"], wheelbase, 0.0f), Gear(d, o["mainGear"], 0.0f, halfTrack),
+                             Gear(d, o["mainGear"], 0.0f, -halfTrack)};
+    a->reference.x = wheelbase; // towed at the nose gear
+    a->reference.y = 0.0f;
+    a->reference.codeWord = kCouplingCode;
+    return a;
+}
+
+std::shared_ptr<CQODefDataVehicle> Helicopter(CDescription& d, const Json::Value& o) {
+    auto h = std::make_shared<CQODefDataHelicopter>();
+    SetHead(*h, d, o);
+    h->head.propertyFlags = CQODefObjectInfo::kFlagHelicopter;
+    const Json::Value& estimate = o["estimate"];
+    const float skidLength = d.Float(estimate, "skidLength");
+    const float halfTrack = d.Float(estimate, "skidTrack") / 2.0f;
+    for (float y : {halfTrack, -halfTrack}) {
+        CQODefGadgetDataWheel skid;
+        skid.y = y;
+        skid.tyres = {Tyre(0.0f, 0.0f, skidLength, 0.08f)};
+        h->wheelGroups.groups.push_back(skid);
+    }
+    return h;
+}
+
+std::shared_ptr<CQODefDataVehicle> Truck(CDescription& d, const Json::Value& o) {
+    auto t = std::make_shared<CQODefDataTruck>();
+    SetHead(*t, d, o);
+    const float wheelbase = d.Float(o, "wheelbase");
+    t->dimensions[0] = wheelbase;
+    t->dimensions[1] = static_cast<float>(d.Number(o, "maxSteering") * kDegree);
+    t->dimensions[3] = d.Float(o, "frontTrack") / 2.0f;
+    t->dimensions[5] = wheelbase + d.Float(o, "frontOverhang"); // front of the body
+    t->dimensions[6] = -d.Float(o, "rearOverhang");             // rear of the body
+    t->dimensions[7] = d.Float(o, "width");
+    t->axleGroups[0].groups = {Gear(d, o["frontAxle"], wheelbase, 0.0f)};
+    const Json::Value& rear = o["rearAxle"];
+    CQODefGadgetDataWheel rearAxle;
+    const float twin = d.Float(rear, "twinSpacing");
+    const float spacing = d.Float(rear, "spacing");
+    for (float side : {0.5f, -0.5f})
+        for (float offset : {-0.5f, 0.5f})
+            rearAxle.tyres.push_back(Tyre(0.0f, side * spacing + offset * twin, d.Float(rear, "diameter"),
+                                          d.Float(rear, "width")));
+    t->axleGroups[1].groups = {rearAxle};
+    t->frontReference.x = wheelbase;
+    t->frontReference.codeWord = kCouplingCode;
+    t->rearReference.x = d.Float(o, "fifthWheelAheadOfRearAxle");
+    t->rearReference.codeWord = kCouplingCode;
+    return t;
+}
+
+std::shared_ptr<CQODefDataVehicle> Trailer(CDescription& d, const Json::Value& o) {
+    auto t = std::make_shared<CQODefDataTrailer>();
+    SetHead(*t, d, o);
+    const Json::Value& units = o["units"];
+    if (!units.isArray() || units.empty() || units.size() > 15) d.Fail("a trailer has 1 to 15 units");
+    for (const Json::Value& u : units) {
+        SQODefTrailerUnit unit;
+        unit.frontReference.x = d.Float(u, "couplingToAxleCentre");
+        unit.frontReference.compareValue = static_cast<float>(d.Number(u, "maxArticulation") * kDegree);
+        unit.frontReference.codeWord = kCouplingCode;
+        unit.rearReference.x = -d.Float(u, "rearOverhang");
+        unit.rearReference.codeWord = kCouplingCode;
+        const int axles = d.Count(u, "axles", 1, 6);
+        const float spacing = d.Float(u, "axleSpacing");
+        for (int i = 0; i < axles; ++i) {
+            const float x = (static_cast<float>(axles - 1) / 2.0f - static_cast<float>(i)) * spacing;
+            unit.firstAxleGroups.groups.push_back(Gear(d, u, x, 0.0f));
+        }
+        t->units.push_back(std::move(unit));
+    }
+    return t;
+}
+
+std::shared_ptr<CQODefDataVehicle> Combination(CDescription& d, const Json::Value& o) {
+    auto c = std::make_shared<CQODefDataCombination>();
+    SetHead(*c, d, o);
+    const Json::Value& units = o["units"];
+    if (!units.isArray() || units.size() < 2 || units.size() > 20) d.Fail("a combination has 2 to 20 units");
+    for (const Json::Value& u : units) {
+        SQODefCombinationUnit unit;
+        unit.objectId = static_cast<unsigned>(d.Count(u, "id", 1, 179999));
+        unit.name = d.Text(u, "name");
+        c->units.push_back(std::move(unit));
+    }
+    return c;
+}
+
+} // namespace
+
+bool WriteLibraryFromDescription(const std::string& descriptionPath, const std::string& libraryPath,
+                                 std::string& error) {
+    error.clear();
+    std::ifstream in(descriptionPath);
+    Json::Value root;
+    Json::CharReaderBuilder reader;
+    std::string parseErrors;
+    if (!in || !Json::parseFromStream(reader, in, &root, &parseErrors)) {
+        error = "cannot read " + descriptionPath + (parseErrors.empty() ? "" : ": " + parseErrors);
+        return false;
+    }
+    CDescription d(error);
+    const Json::Value& objects = root["objects"];
+    if (!objects.isArray()) return d.Fail("\"objects\" must be a list");
+    CObjectLibraryWriter writer;
+    if (!writer.Create(libraryPath)) return d.Fail(writer.GetErrorText());
+    writer.SetHeaderValue(1, std::to_string(d.Count(root, "release", 0, 1 << 30)));
+    for (const Json::Value& o : objects) {
+        const std::string kind = d.Text(o, "kind");
+        std::shared_ptr<CQODefDataVehicle> data;
+        if (kind == "airplane")
+            data = Airplane(d, o);
+        else if (kind == "helicopter")
+            data = Helicopter(d, o);
+        else if (kind == "truck")
+            data = Truck(d, o);
+        else if (kind == "trailer")
+            data = Trailer(d, o);
+        else if (kind == "combination")
+            data = Combination(d, o);
+        else
+            d.Fail("unknown kind \"" + kind + "\"");
+        if (!d.Ok()) return d.Fail("");
+        if (!writer.AddObject(*data)) return d.Fail(writer.GetErrorText());
+    }
+    if (!writer.Finish()) return d.Fail(writer.GetErrorText());
+    return true;
+}
