@@ -1,0 +1,62 @@
+#pragma once
+// Bodies, tracks and a scripted vehicle for the envelope tests and benchmark.
+
+#include <cmath>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "geometry/block_descriptor.h"
+#include "geometry/env_lake_grid.h"
+#include "geometry/geometry_values.h"
+#include "geometry/turning_envelope.h"
+
+// The rectangle [x0, x1] x [y0, y1] as four lines.
+inline CBlockDescriptor MakeRectangleBody(double x0, double y0, double x1, double y1) {
+    CBlockDescriptor body;
+    body.AddLine(CKr2DPoint(x0, y0), CKr2DPoint(x1, y0));
+    body.AddLine(CKr2DPoint(x1, y0), CKr2DPoint(x1, y1));
+    body.AddLine(CKr2DPoint(x1, y1), CKr2DPoint(x0, y1));
+    body.AddLine(CKr2DPoint(x0, y1), CKr2DPoint(x0, y0));
+    return body;
+}
+
+inline std::vector<std::pair<double, double>> RectangleCorners(double x0, double y0, double x1, double y1) {
+    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
+
+// Poses on a circle of the given radius about the origin, driven to the left from heading `from` through
+// `sweep` radians: `count` poses, the first at the start of the turn and the last at its end.
+inline std::vector<SEnvPose> TurnPoses(double radius, double from, double sweep, int count) {
+    std::vector<SEnvPose> poses;
+    for (int k = 0; k < count; ++k) {
+        const double a = from + sweep * k / (count - 1);  // angle of the position about the centre
+        poses.push_back({radius * std::cos(a), radius * std::sin(a), a + M_PI / 2});
+    }
+    return poses;
+}
+
+// A body standing at the origin and turned about it through `sweep` radians.
+inline std::vector<SEnvPose> SpinPoses(double sweep, int count) {
+    std::vector<SEnvPose> poses;
+    for (int k = 0; k < count; ++k) poses.push_back({0.0, 0.0, sweep * k / (count - 1)});
+    return poses;
+}
+
+// A vehicle whose units have fixed shapes; units without a shape are refused.
+class CTestEnvelopeCallback : public IVek5EnvelopeCallb {
+public:
+    bool GetUnitShape(const int& unitNumber, const CQODefDwoUserData* item, const STrackSet& /*tracks*/,
+                      SEnvelopeShape& out) override {
+        ++calls;
+        lastItem = item;
+        const auto found = shapes.find(unitNumber);
+        if (found == shapes.end()) return false;
+        out = found->second;
+        return true;
+    }
+
+    std::map<int, SEnvelopeShape> shapes;
+    int calls = 0;
+    const CQODefDwoUserData* lastItem = nullptr;
+};
