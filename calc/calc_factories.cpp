@@ -1,17 +1,30 @@
 #include "calc/calc_factories.h"
 
 #include "calc/calc_airplane.h"
+#include "calc/calc_combination.h"
+#include "calc/calc_trailer.h"
+#include "calc/calc_truck.h"
 
 namespace {
 
 class CQODefCalcAirplaneFactory
     : public TCQODefCalcFactoryInstance<CQODefCalcAirplane, CQODefDataAirplane, CQODefAttrAirplane> {};
+class CQODefCalcTrailerFactory
+    : public TCQODefCalcFactoryInstance<CQODefCalcTrailer, CQODefDataTrailer, CQODefAttrTruckAndTrailer> {};
+class CQODefCalcTruckFactory
+    : public TCQODefCalcFactoryInstance<CQODefCalcTruck, CQODefDataTruck, CQODefAttrTruckAndTrailer> {};
 
 }  // namespace
 
 void RegisterCalculationFactories() {
     static CQODefCalcAirplaneFactory airplane;
+    static CQODefCalcCombinationFactory combination;
+    static CQODefCalcTrailerFactory trailer;
+    static CQODefCalcTruckFactory truck;
     RegisterCalcFactory(kClassDataAirplane, airplane);
+    RegisterCalcFactory(kClassDataCombination, combination);
+    RegisterCalcFactory(kClassDataTrailer, trailer);
+    RegisterCalcFactory(kClassDataTruck, truck);
 }
 
 std::unique_ptr<CQODefCalcBase> CreateCalcFromData(const CQODefDataBase& data) {
