@@ -1,0 +1,330 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "archive/archive.h"
+#include "calc/calc_combination.h"
+#include "calc/calc_factories.h"
+#include "calc/calc_trailer.h"
+#include "calc/calc_truck.h"
+#include "calc/place_unit.h"
+#include "geometry/path_segment.h"
+#include "geometry/radius_segments_calc.h"
+#include "tests/calc/vehicle_fixtures.h"
+
+namespace {
+
+SQODefWheelGroupEntry Entry(double position, double half) {
+    SQODefWheelGroupEntry e;
+    e.position = e.storedX = position;
+    e.halfLength = half;
+    return e;
+}
+
+struct SPlaceCase {
+    const char* name;
+    std::vector<double> positions;  // front first
+    double rise;                    // height gained per metre of profile
+    bool placed;
+};
+
+TEST(PlaceUnitOnPath, StandsTheUnitOnItsWheelsAlongTheProfile) {
+    const std::vector<SPlaceCase> cases = {
+        {"two groups, level", {5.0, 0.0}, 0.0, true},
+        {"two groups, slope", {5.0, 0.0}, 0.1, true},
+        {"three groups, rear pair", {5.0, 1.3, 0.0}, 0.1, true},
+        {"three groups, front pair", {5.3, 4.0, 0.0}, 0.0, true},
+        {"three evenly spaced groups", {2.6, 1.3, 0.0}, 0.1, true},
+        {"a single group", {0.0}, 0.1, true},
+        {"no wheels", {}, 0.0, false},
+    };
+    for (const SPlaceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<SPathSegment> profile{SPathSegment(CKr2DPoint(0.0, 0.0), CKr2DPoint(100.0, 100.0 * c.rise))};
+        CRadiusSegmentsCalc path(&profile);
+        std::vector<SQODefWheelGroupEntry> entries;
+        for (double p : c.positions) entries.push_back(Entry(p, 0.5));
+        double distance = 50.0;
+        bool beyond = false;
+        CKr2DLocation front;
+        ASSERT_TRUE(path.GetLocationAtDistance(distance, front, beyond, 0.5));
+        SDrivePathRequest request;
+        request.path = &path;
+        CMatrix3D body(CEmptyMatrix{});
+        ASSERT_EQ(PlaceUnitOnPath(request, CPoint3D(), entries, front, body), c.placed);
+        if (!c.placed) {
+            EXPECT_TRUE(body.IsNull());
+            continue;
+        }
+        const double slope = std::atan(c.rise);
+        // A single axle has nothing to pitch it; every other unit lies along the slope with each wheel
+        // centre half a tyre above the profile.
+        EXPECT_NEAR(SideViewHeading(body), entries.size() == 1 ? 0.0 : slope, 1e-9);
+        for (const SQODefWheelGroupEntry& e : entries) {
+            const CPoint3D wheel = body.TransformPoint(CPoint3D(e.position, 0.0, e.halfLength));
+            if (entries.size() > 1) {
+                EXPECT_NEAR(wheel.z, wheel.x * c.rise + 0.5 * std::sqrt(1 + c.rise * c.rise), 1e-6);
+            }
+        }
+    }
+}
+
+TEST(PlaceUnitOnPath, GuardedRatiosNeverGiveNaN) {
+    struct S { double n, d, expected; };
+    for (const S& s : std::vector<S>{{1.0, 2.0, std::asin(0.5)}, {3.0, 2.0, kKrPi / 2}, {-3.0, 2.0, -kKrPi / 2},
+                                     {1.0, 0.0, kKrPi / 2}, {-1.0, 0.0, -kKrPi / 2}, {0.0, 0.0, 0.0}})
+        EXPECT_DOUBLE_EQ(SafeAsinRatio(s.n, s.d), s.expected) << s.n << " / " << s.d;
+}
+
+// ---------------------------------------------------------------- truck and trailer alone
+
+TEST(TruckCalculation, AttributeSetsAndPointsFollowTheData) {
+    auto truck = MakeTruck(5.0f);
+    CQODefCalcTruck calc(*truck, 1);
+    const CQODefAttrTruckAndTrailer& set = static_cast<const CQODefAttrTruckAndTrailer&>(*calc.GetAttributes());
+    EXPECT_EQ(set.m_entries.Find(326).m_displayState, 2);
+    EXPECT_EQ(set.m_entries.Find(301).m_displayState, 1);
+    EXPECT_EQ(set.m_entries.Find(302).m_displayState, 1);
+    EXPECT_EQ(set.m_entries.Size(), 3u);
+    EXPECT_EQ(set.GetMode(), 1);
+    EXPECT_TRUE(calc.ComputeAttributes(4));
+    EXPECT_EQ(set.GetMode(), 3);
+    EXPECT_EQ(set.m_entries.Size(), 1u);
+    EXPECT_TRUE(calc.ComputeAttributes(0));
+    EXPECT_EQ(set.m_entries.Size(), 0u);
+
+    auto unsteered = MakeTruck(5.0f);
+    unsteered->axleGroups[0].groups.clear();
+    CQODefCalcTruck rigid(*unsteered, 0);
+    EXPECT_FLOAT_EQ(rigid.GetDimensionList().Points().front().x, -5.0f);
+
+    SCalcPoseState state;
+    EXPECT_FALSE(calc.GetPoseState(32, state));
+    EXPECT_TRUE(calc.GetPoseState(16, state));
+    const SQODefTypedPoint* point = nullptr;
+    EXPECT_FALSE(calc.NextReferencePoint(true, 4, point));
+}
+
+TEST(TruckCalculation, SteeringFollowsTheTurningCentre) {
+    auto truck = MakeTruck(5.0f);
+    CQODefCalcTruck calc(*truck, 0);
+    calc.SetFrontWheelAngle(0.00009);
+    EXPECT_EQ(calc.GetTurningCentre().y, kStraightTurningRadius);
+    CMatrix3D front = calc.GetFirstSteering().at(0);
+    EXPECT_NEAR(std::atan2(front.At(1, 0), front.At(0, 0)), 0.0, 1e-12);
+
+    calc.SetFrontWheelAngle(0.3);
+    EXPECT_NEAR(calc.GetTurningCentre().y, 5.0 / std::tan(0.3), 1e-9);
+    front = calc.GetFirstSteering().at(0);
+    EXPECT_NEAR(std::atan2(front.At(1, 0), front.At(0, 0)), 0.3, 1e-9);
+    // The coupling at the steering point (the front axle) takes the front wheel's heading.
+    const CMatrix3D coupling = calc.GetPoseMatrix(2);
+    EXPECT_NEAR(std::atan2(coupling.At(1, 0), coupling.At(0, 0)), 0.3, 1e-9);
+
+    calc.SelectConfiguration(SStoredPoseList{});
+    EXPECT_TRUE(calc.GetPoseMatrix(2).IsIdentity());
+}
+
+TEST(TruckCalculation, PoseRecordRoundTripsAndRefusesAnotherVersion) {
+    auto truck = MakeTruck(5.0f);
+    CQODefCalcTruck calc(*truck, 0);
+    calc.SetFrontWheelAngle(0.2);
+    calc.TransformPose(CMatrix3D(CKr2DLocation(12.5, -3.25, 0.75)));
+    CQODefArchive out;
+    ASSERT_TRUE(calc.WritePose(out));
+    std::size_t n = 0;
+    const uint8_t* bytes = out.WriteStream().GetBuffer(n);
+    ASSERT_EQ(n, 21u);
+
+    CQODefCalcTruck copy(*truck, 0);
+    CQODefArchive in(bytes, n);
+    ASSERT_TRUE(copy.ReadPose(in));
+    SCalcLocationRecord a, b;
+    calc.GetLocation(16, a);
+    copy.GetLocation(16, b);
+    EXPECT_NEAR(b.location.x, 12.5, 1e-5);
+    EXPECT_NEAR(b.location.y, -3.25, 1e-5);
+    EXPECT_NEAR(b.location.heading, a.location.heading, 1e-6);
+    EXPECT_NEAR(b.turningCentre.y, a.turningCentre.y, 1e-3);
+
+    std::vector<uint8_t> wrong(bytes, bytes + n);
+    wrong[0] = 2;
+    CQODefCalcTruck untouched(*truck, 0);
+    CQODefArchive bad(wrong.data(), wrong.size());
+    EXPECT_FALSE(untouched.ReadPose(bad));
+    EXPECT_TRUE(untouched.GetBody().IsIdentity());
+}
+
+TEST(TrailerCalculation, UnitCodesAreCheckedAgainstTheUnits) {
+    auto trailer = MakeTrailer();
+    trailer->units.push_back(trailer->units.front());
+    CQODefCalcTrailer calc(*trailer, 1);
+    SCalcQuery query;
+    ASSERT_TRUE(calc.Query(query));
+    EXPECT_EQ(query.unit, 1);
+    SCalcLocationRecord where;
+    EXPECT_TRUE(calc.GetLocation(1, where));
+    EXPECT_NEAR(where.location.x, -9.0, 1e-9);  // hanging 9 m behind the first unit's origin
+    EXPECT_FALSE(calc.GetLocation(3, where));
+    EXPECT_FALSE(calc.SetPose(5, CMatrix3D(), CPoint3D(1, 0, 0), false, {}, {}, {}));
+    EXPECT_TRUE(calc.ComputeAttributes(4));
+    EXPECT_EQ(static_cast<const CQODefAttrVehicle&>(*calc.GetAttributes()).m_entries.Size(), 0u);
+    SSteeringRecord steering;
+    EXPECT_FALSE(calc.SetSteeringAngle(steering));  // nothing tows it
+}
+
+TEST(TrailerCalculation, ACouplingWithoutWheelsRestsAtTheDefaultHeight) {
+    auto trailer = MakeTrailer(3.0f);
+    trailer->units.front().firstAxleGroups.groups.clear();
+    CQODefCalcTrailer calc(*trailer, 0);
+    const std::vector<SPathSegment> profile{SPathSegment(CKr2DPoint(-100.0, 0.0), CKr2DPoint(100.0, 0.0))};
+    CRadiusSegmentsCalc path(&profile);
+    SDrivePathRequest request;
+    request.path = &path;
+    ASSERT_TRUE(calc.DrivePath(request));
+    // Coupled as if at (D, 0, 0) with D = front x - rear x = 4: the body rests at 0.5.
+    const CMatrix3D body = calc.GetUnitPoses().front().body;
+    EXPECT_NEAR(body.At(0, 3), 0.0, 1e-12);
+    EXPECT_NEAR(body.At(2, 3), 0.5, 1e-12);
+    EXPECT_NEAR(request.placement.At(0, 3), -1.0, 1e-12);
+}
+
+// ---------------------------------------------------------------- a road train on a polyline
+
+// Points every `step` metres along a straight of `straight` metres heading +x, then a left turn of
+// radius `radius` about (straight, radius) for `sweep` radians.
+struct STrack {
+    std::vector<CKr2DPoint> points;
+    std::vector<double> headings;
+};
+
+STrack MakeTrack(double straight, double radius, double sweep, double step) {
+    STrack t;
+    for (double s = 0.0; s <= straight + radius * sweep + 1e-9; s += step) {
+        if (s <= straight) {
+            t.points.emplace_back(s, 0.0);
+            t.headings.push_back(0.0);
+        } else {
+            const double a = (s - straight) / radius;
+            t.points.emplace_back(straight + radius * std::sin(a), radius - radius * std::cos(a));
+            t.headings.push_back(a);
+        }
+    }
+    return t;
+}
+
+double Radius(const CKr2DLocation& l, const CKr2DPoint& centre) { return l.GetPoint().DistanceTo(centre); }
+
+TEST(CombinationCalculation, ARoadTrainFollowsAPolylineInsideItsTowingUnits) {
+    RegisterCalculationFactories();
+    auto data = MakeRoadTrain(2);
+    auto made = CreateCalcFromData(*data);
+    ASSERT_NE(made, nullptr);
+    auto& train = dynamic_cast<CQODefCalcCombination&>(*made);
+    ASSERT_EQ(train.GetUnits().size(), 3u);
+    SCalcQuery last;
+    ASSERT_TRUE(train.Query(last));
+    EXPECT_EQ(last.unit, 48);
+
+    const double radius = 20.0;
+    const CKr2DPoint centre(40.0, radius);
+    const STrack track = MakeTrack(40.0, radius, kKrPi, 0.25);
+    // The history behind the front point, nearest first.
+    const std::vector<CKr2DPoint> history(track.points.rbegin(), track.points.rend());
+    const std::size_t n = track.points.size();
+    const int32_t codes[3] = {16, 32, 48};
+    double previous[3] = {0, 0, 0};
+    bool first = true;
+    std::size_t inside = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (k * 0.25 < 30.0) continue;  // enough path behind the train
+        SSteerRequest request;
+        request.polyline = &history;
+        request.segmentIndex = static_cast<uint32_t>(n - 1 - k);
+        request.lookAhead = CKr2DPoint(5.0, 0.0);
+        request.location = CKr2DLocation(track.points[k].x, track.points[k].y, track.headings[k]);
+        ASSERT_TRUE(train.SteerTowards(request)) << "step " << k;
+
+        // The truck's steering point stays on the path.
+        const CPoint3D steer = train.GetPoseMatrix(0).TransformPoint(CPoint3D(5.0, 0.0, 0.0));
+        EXPECT_NEAR(steer.x, track.points[k].x, 1e-9);
+        EXPECT_NEAR(steer.y, track.points[k].y, 1e-9);
+
+        SCalcLocationRecord axle[3];
+        for (int u = 0; u < 3; ++u) {
+            ASSERT_TRUE(train.GetLocation(codes[u], axle[u]));
+            if (!first) {
+                const double turn = ReduceToPi(axle[u].location.heading - previous[u]);
+                EXPECT_LT(std::fabs(turn), 0.05) << "unit " << u << " step " << k;
+            }
+            previous[u] = axle[u].location.heading;
+        }
+        first = false;
+        // Well into the turn every rear axle runs inside the one ahead of it.
+        if (k * 0.25 > 40.0 + 35.0) {
+            ++inside;
+            EXPECT_LE(Radius(axle[0].location, centre), radius + 1e-6);
+            EXPECT_LE(Radius(axle[1].location, centre), Radius(axle[0].location, centre) + 1e-6);
+            EXPECT_LE(Radius(axle[2].location, centre), Radius(axle[1].location, centre) + 1e-6);
+            EXPECT_LT(Radius(axle[2].location, centre), radius - 0.1);
+        }
+    }
+    EXPECT_GT(inside, 50u);
+
+    // The pose records put a fresh train where this one stands.
+    std::vector<SCalcPoseRecord> records;
+    ASSERT_TRUE(train.AppendPoseRecord(records));
+    ASSERT_EQ(records.size(), 3u);
+    std::vector<SStoredPoseRecord> stored;
+    for (const SCalcPoseRecord& r : records) stored.push_back({r.unit, r.body, CMatrix3D(), {}});
+    CQODefCalcCombination copy(*data, 0);
+    ASSERT_TRUE(copy.SelectConfiguration(SStoredPoseList{&stored}));
+    for (int32_t code : codes) {
+        SCalcLocationRecord a, b;
+        ASSERT_TRUE(train.GetLocation(code, a));
+        ASSERT_TRUE(copy.GetLocation(code, b));
+        EXPECT_DOUBLE_EQ(a.location.x, b.location.x);
+        EXPECT_DOUBLE_EQ(a.location.y, b.location.y);
+        EXPECT_DOUBLE_EQ(a.location.heading, b.location.heading);
+    }
+}
+
+TEST(CombinationCalculation, UnitsAreLinkedAndPlacedAsAChain) {
+    RegisterCalculationFactories();
+    auto data = MakeRoadTrain(2);
+    CQODefCalcCombination train(*data, 1);
+    const auto& units = train.GetUnits();
+    ASSERT_EQ(units.size(), 3u);
+    EXPECT_EQ(units[1]->GetTowingUnit(), units[0].get());
+    EXPECT_EQ(units[1]->GetTowedUnit(), units[2].get());
+    EXPECT_EQ(train.FindUnitRecord(35).get(), units[1].get());
+    EXPECT_EQ(train.FindUnitRecord(80), nullptr);
+    SCalcLocationRecord where;
+    EXPECT_FALSE(train.GetLocation(64, where));
+    // Straight behind one another: each trailer's drawbar on the hitch 1 m behind the unit ahead.
+    const double expected[3] = {0.0, -1.0 - 8.0, -1.0 - 8.0 - 1.0 - 8.0};
+    for (int u = 0; u < 3; ++u) {
+        ASSERT_TRUE(train.GetLocation(16 * (u + 1), where));
+        EXPECT_NEAR(where.location.x, expected[u], 1e-9);
+        EXPECT_NEAR(where.location.y, 0.0, 1e-9);
+    }
+    EXPECT_TRUE(train.GetPoseMatrix(3).IsIdentity());
+    EXPECT_NEAR(train.GetPoseMatrix(5).At(0, 3), expected[2], 1e-9);
+}
+
+TEST(CombinationCalculation, MissingUnitDataFailsTheBuildCleanly) {
+    RegisterCalculationFactories();
+    auto data = MakeRoadTrain(1);
+    data->units.push_back({77, "gone", nullptr, 0});
+    EXPECT_EQ(CreateCalcFromData(*data), nullptr);
+    CQODefCalcCombination train(*data, 1);
+    EXPECT_FALSE(train.IsBuilt());
+    SSteerRequest request;
+    EXPECT_FALSE(train.SteerTowards(request));
+    SCalcLocationRecord where;
+    EXPECT_FALSE(train.GetLocation(16, where));
+    EXPECT_FALSE(train.ResetPose(CMatrix3D()));
+}
+
+}  // namespace
