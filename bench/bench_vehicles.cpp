@@ -1,7 +1,7 @@
 // A truck with two trailers steered along winding polylines of 100 to 10,000 points, one steering step
-// per point. The counter ns_per_point should stay flat as the polyline grows (the total grows linearly);
+// per point. The counter us_per_point should stay flat as the polyline grows (the total grows linearly);
 // BM_SteerTruckAlone is the reference measured in the same run: the same steps for the truck by itself,
-// so the two ns_per_point figures at one size give the cost of the two trailers.
+// so the two us_per_point figures at one size give the cost of the two trailers.
 
 #include <benchmark/benchmark.h>
 
@@ -60,8 +60,8 @@ void BM_SteerTruckAlone(benchmark::State& state) {
     auto truck = MakeTruck();
     CQODefCalcTruck calc(*truck, 0);
     for (auto _ : state) benchmark::DoNotOptimize(Steer(calc, road));
-    state.counters["ns_per_point"] =
-        benchmark::Counter(TimePerPoint(state, n) * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["us_per_point"] =
+        benchmark::Counter(TimePerPoint(state, n) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_SteerRoadTrain(benchmark::State& state) {
@@ -76,8 +76,8 @@ void BM_SteerRoadTrain(benchmark::State& state) {
     }
     auto& train = dynamic_cast<CQODefCalcCombination&>(*made);
     for (auto _ : state) benchmark::DoNotOptimize(Steer(train, road));
-    state.counters["ns_per_point"] =
-        benchmark::Counter(TimePerPoint(state, n) * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["us_per_point"] =
+        benchmark::Counter(TimePerPoint(state, n) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 }  // namespace

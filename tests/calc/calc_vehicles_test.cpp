@@ -328,3 +328,98 @@ TEST(CombinationCalculation, MissingUnitDataFailsTheBuildCleanly) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- side view
+
+namespace {
+
+constexpr double kRise = 0.1;
+
+struct SRamp {
+    std::vector<SPathSegment> profile{SPathSegment(CKr2DPoint(-300.0, -30.0), CKr2DPoint(300.0, 30.0))};
+    CRadiusSegmentsCalc path{&profile};
+};
+
+// Height of a wheel centre of the given half length above the ramp at x, measured square to the ramp.
+double OnRamp(double x, double half) { return kRise * x + half * std::sqrt(1.0 + kRise * kRise); }
+
+}  // namespace
+
+TEST(CombinationSideView, ASemiTrailerHangsOnTheFifthWheelHandedOn) {
+    RegisterCalculationFactories();
+    auto truck = MakeTruck(5.0f);
+    truck->head.propertyFlags |= 0x400;
+    truck->rearReference.x = 0.5f;  // the fifth wheel, ahead of the rear axle
+    truck->rearReference.z = 1.2f;
+    truck->rearReference.driveValue = 0.0f;
+    auto semi = MakeTrailer(6.0f);
+    semi->units.front().frontReference.codeWord = 1;  // a kingpin
+    semi->units.front().frontReference.z = 1.2f;
+    auto data = std::make_shared<CQODefDataCombination>();
+    data->units.push_back({0, "truck", truck, 0});
+    data->units.push_back({0, "semi", semi, 0});
+    CQODefCalcCombination train(*data, 1);
+    ASSERT_TRUE(train.IsBuilt());
+
+    SRamp ramp;
+    SDrivePathRequest request;
+    request.path = &ramp.path;
+    request.distance = 300.0;
+    ASSERT_TRUE(train.DrivePath(request));
+
+    SCalcPoseState truckPose, semiPose;
+    ASSERT_TRUE(train.GetPoseState(16, truckPose));
+    ASSERT_TRUE(train.GetPoseState(32, semiPose));
+    const CPoint3D fifthWheel = truckPose.body.TransformPoint(CPoint3D(0.5, 0.0, 1.2));
+    const CPoint3D kingpin = semiPose.body.TransformPoint(CPoint3D(6.0, 0.0, 1.2));
+    EXPECT_NEAR(kingpin.x, fifthWheel.x, 1e-6);
+    EXPECT_NEAR(kingpin.z, fifthWheel.z, 1e-6);
+    for (const CMatrix3D* body : {&truckPose.body, &semiPose.body}) {
+        const CPoint3D axle = body->TransformPoint(CPoint3D(0.0, 0.0, 0.5));
+        EXPECT_NEAR(axle.z, OnRamp(axle.x, 0.5), 1e-6);
+    }
+    EXPECT_EQ(semiPose.wheelSides.size(), 1u);
+}
+
+TEST(CombinationSideView, AFullTrailerSettlesItsDrawbarOnTheHitch) {
+    RegisterCalculationFactories();
+    auto truck = MakeTruck(5.0f);
+    truck->head.propertyFlags |= 0x400;
+    truck->rearReference.z = 0.8f;
+    // A dolly with its drawbar 4 m ahead of its turntable, and the body behind it.
+    auto trailer = std::make_shared<CQODefDataTrailer>();
+    SQODefTrailerUnit dolly;
+    dolly.firstAxleGroups.groups.push_back(WheelGroup(0.0f));
+    dolly.frontReference.x = 4.0f;
+    dolly.frontReference.z = 0.8f;
+    dolly.frontReference.pitchPivot = 0.0f;
+    dolly.frontReference.codeWord = 2;
+    SQODefTrailerUnit body;
+    body.firstAxleGroups.groups.push_back(WheelGroup(-6.0f));
+    body.frontReference.x = 0.0f;
+    trailer->units = {dolly, body};
+    auto data = std::make_shared<CQODefDataCombination>();
+    data->units.push_back({0, "truck", truck, 0});
+    data->units.push_back({0, "full trailer", trailer, 0});
+    CQODefCalcCombination train(*data, 1);
+    ASSERT_TRUE(train.IsBuilt());
+
+    SRamp ramp;
+    SDrivePathRequest request;
+    request.path = &ramp.path;
+    request.distance = 300.0;
+    ASSERT_TRUE(train.DrivePath(request));
+
+    SCalcPoseState truckPose, dollyPose;
+    ASSERT_TRUE(train.GetPoseState(16, truckPose));
+    ASSERT_TRUE(train.GetPoseState(32, dollyPose));
+    const CPoint3D hitch = truckPose.body.TransformPoint(CPoint3D(-1.0, 0.0, 0.8));
+    const CPoint3D pivot = dollyPose.second.GetOrigin();
+    EXPECT_NEAR(hitch.DistanceTo(pivot), 4.0, 0.01);
+    // The drawbar frame points from the turntable at the hitch.
+    const CPoint3D along = dollyPose.second.TransformPoint(CPoint3D(4.0, 0.0, 0.0));
+    EXPECT_NEAR(along.x, hitch.x, 0.02);
+    EXPECT_NEAR(along.z, hitch.z, 0.02);
+    const CPoint3D axle = dollyPose.body.TransformPoint(CPoint3D(0.0, 0.0, 0.5));
+    EXPECT_NEAR(axle.z, OnRamp(axle.x, 0.5), 1e-6);
+}
