@@ -2,18 +2,11 @@
 
 #include <cmath>
 
+#include "calc/calc_truck.h"
 #include "objmodel/attribute_airplane.h"
 #include "settings/unit_server.h"
 
 namespace {
-
-bool IsTowedReferenceType(int32_t type) { return type == 3 || type == 4 || type == 42 || type == 62 || type == 100; }
-
-double Heading(const CMatrix3D& m) {
-    CMatrix3D copy(m);
-    copy.CalcRotationAngles();
-    return copy.GetRotationAngle(2);
-}
 
 std::unique_ptr<CQODefCalcBase> KeepBuilt(std::unique_ptr<CQODefCalcBase> calc) {
     const auto* combination = dynamic_cast<const CQODefCalcCombination*>(calc.get());
@@ -215,7 +208,7 @@ bool CQODefCalcCombination::PlaceUnitsInChain(const std::vector<CKrDiffAngle>& a
             CKrDiffAngle turn;
             if (cursor.NextAngle(turn)) m.RotateZ(turn.value);
         }
-        const CKr2DLocation at(m.At(0, 3), m.At(1, 3), NormalizeDiffAngle(Heading(m)));
+        const CKr2DLocation at(m.At(0, 3), m.At(1, 3), NormalizeDiffAngle(PlanHeading(m)));
         if (!m_units[n]->PlaceAtLocation(at, CKr2DPoint(q.x, q.y), kUnitCodeAlone, cursor)) return false;
     }
     SCalcPoseState state;

@@ -14,14 +14,6 @@ namespace {
 
 constexpr int kLastUnitF = 0x1000F;
 
-bool IsTowedReferenceType(int32_t type) { return type == 3 || type == 4 || type == 42 || type == 62 || type == 100; }
-
-double Heading(const CMatrix3D& m) {
-    CMatrix3D copy(m);
-    copy.CalcRotationAngles();
-    return copy.GetRotationAngle(2);
-}
-
 CMatrix3D At(const CMatrix3D& body, const SQODefReferenceRecord& r) {
     return body.Multiply(CMatrix3D(r.x, r.y, r.z));
 }
@@ -267,16 +259,16 @@ void CQODefCalcTrailer::TransformPose(const CMatrix3D& m) {
 bool CQODefCalcTrailer::SetSteeringAngle(SSteeringRecord& steering) {
     const CQODefCalcVehicle* towing = GetTowingUnit();
     if (!towing) return false;
-    double previous = Heading(towing->GetPoseMatrix(0));
+    double previous = PlanHeading(towing->GetPoseMatrix(0));
     for (const SCalcMatrixSet& pose : m_units) {
-        const double h = Heading(pose.body);
+        const double h = PlanHeading(pose.body);
         if (steering.angles) steering.angles->emplace_back(previous - h);
         if (steering.centres) steering.centres->push_back(pose.centre);
         previous = h;
     }
     if (IsTowedReferenceType(DriveParameters().steeringReferenceType) && !m_units.empty()) {
         const SCalcMatrixSet& last = m_units.back();
-        const CKrDiffPiAngle q(Heading(last.body) - Heading(last.coupling));
+        const CKrDiffPiAngle q(PlanHeading(last.body) - PlanHeading(last.coupling));
         CKr2DPoint p;
         GetSteeringReferencePoint(p);
         CAkkermann model(m_data->GetValue(3, kLastUnitF), 0.0, p.x, p.y);
@@ -461,7 +453,7 @@ bool CQODefCalcTrailer::GetLocation(int32_t unit, SCalcLocationRecord& out) cons
     std::size_t i = 0;
     if (!UnitIndex(unit, i)) return false;
     const CMatrix3D& body = m_units[i].body;
-    out.location = CKr2DLocation(body.At(0, 3), body.At(1, 3), Heading(body));
+    out.location = CKr2DLocation(body.At(0, 3), body.At(1, 3), PlanHeading(body));
     out.turningCentre = m_units[i].centre;
     return true;
 }

@@ -14,8 +14,6 @@ namespace {
 constexpr int kLastUnit = 0x10000;
 constexpr uint64_t kHandsOnRearReference = 0x400;
 
-bool IsTowedReferenceType(int32_t type) { return type == 3 || type == 4 || type == 42 || type == 62 || type == 100; }
-
 CCadStyle Style(uint32_t rgb, int32_t index, int8_t mode, uint16_t extra = 0) {
     CCadStyle s(rgb, extra);
     s.m_colourIndex = index;
@@ -88,6 +86,14 @@ void ApplyVehicleSetStyles(CQODefAttrVehicle& set, int32_t number) {
         set.m_styles[2] = Style(0xFF0000, 0, 1);
         set.m_styles[8] = Style(0xFFFFFF, 0, 1);
     }
+}
+
+bool IsTowedReferenceType(int32_t type) { return type == 3 || type == 4 || type == 42 || type == 62 || type == 100; }
+
+double PlanHeading(const CMatrix3D& body) {
+    CMatrix3D copy(body);
+    copy.CalcRotationAngles();
+    return copy.GetRotationAngle(2);
 }
 
 double SideViewHeading(const CMatrix3D& body) {
@@ -303,18 +309,8 @@ void CQODefCalcTruck::TransformPose(const CMatrix3D& m) {
     for (CMatrix3D& t : m_thirdSteering) t.PreMultiply(m);
 }
 
-namespace {
-
-double Heading(const CMatrix3D& m) {
-    CMatrix3D copy(m);
-    copy.CalcRotationAngles();
-    return copy.GetRotationAngle(2);
-}
-
-}  // namespace
-
 bool CQODefCalcTruck::SetSteeringAngle(SSteeringRecord& steering) {
-    AppendSteeringAngle(CKrDiffAngle(Heading(m_coupling) - Heading(m_body)), steering);
+    AppendSteeringAngle(CKrDiffAngle(PlanHeading(m_coupling) - PlanHeading(m_body)), steering);
     if (steering.centres) steering.centres->push_back(m_centre);
     return true;
 }
@@ -385,7 +381,7 @@ bool CQODefCalcTruck::WritePose(CQODefArchive& archive) const {
     archive.WriteByte(1);
     archive.WriteFloat(static_cast<float>(m_body.At(0, 3)));
     archive.WriteFloat(static_cast<float>(m_body.At(1, 3)));
-    archive.WriteFloat(static_cast<float>(Heading(m_body)));
+    archive.WriteFloat(static_cast<float>(PlanHeading(m_body)));
     archive.WriteFloat(static_cast<float>(m_centre.x));
     archive.WriteFloat(static_cast<float>(m_centre.y));
     return true;
@@ -405,7 +401,7 @@ CMatrix3D CQODefCalcTruck::GetPoseMatrix(int32_t which) const {
 }
 
 bool CQODefCalcTruck::GetLocation(int32_t, SCalcLocationRecord& out) const {
-    out.location = CKr2DLocation(m_body.At(0, 3), m_body.At(1, 3), Heading(m_body));
+    out.location = CKr2DLocation(m_body.At(0, 3), m_body.At(1, 3), PlanHeading(m_body));
     out.turningCentre = m_centre;
     return true;
 }

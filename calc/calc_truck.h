@@ -86,6 +86,10 @@ private:
 void ResetVehicleSet(CQODefAttrVehicle& set);
 // The show state, mode, display group and style map of truck and trailer set 1 to 4 (4 looks like 1).
 void ApplyVehicleSetStyles(CQODefAttrVehicle& set, int32_t number);
+// Whether a steering reference type positions the vehicle by a towed unit's point (3, 4, 42, 62, 100).
+bool IsTowedReferenceType(int32_t type);
+// The heading of a body in the plan (its rotation about z).
+double PlanHeading(const CMatrix3D& body);
 // The heading of a body in its side-view plane (x along the travel, second coordinate the height).
 double SideViewHeading(const CMatrix3D& body);
 // Rebuilds the side transform of one wheel group (stored x and y, half length) rolled on the profile.
