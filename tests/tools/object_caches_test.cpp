@@ -65,6 +65,12 @@ std::shared_ptr<CQODefDataTruck> Truck(unsigned id) {
     return t;
 }
 
+std::shared_ptr<CQODefDataTruck> FlaggedTruck(unsigned id) {
+    auto t = Truck(id);
+    t->head.propertyFlags = (1ull << 22) | (1ull << 5);
+    return t;
+}
+
 std::shared_ptr<CQODefDataTrailer> Trailer(unsigned id, std::size_t units) {
     auto t = Make<CQODefDataTrailer>(id, "Trailer " + std::to_string(id));
     for (std::size_t i = 0; i < units; ++i) {
@@ -141,7 +147,8 @@ const SFixture& Fixture() {
             Combination(5012, {ById(180012), ById(5001)}), // a unit of another combination
             Combination(18001, {Inline(unitTruck), Inline(unitTrailer)}),
             Truck(20250),
-            Truck(guidTruck)};
+            Truck(guidTruck),
+            FlaggedTruck(5014)};
         CObjectLibraryWriter writer;
         EXPECT_TRUE(writer.Create(f.path)) << writer.GetErrorText();
         EXPECT_TRUE(writer.SetHeaderValue(1, "12"));
@@ -276,6 +283,27 @@ TEST_F(ObjectCaches, BrokenObjectsFailCleanlyAndAreAskedForAgain) {
     EXPECT_TRUE(GetObjectData(5003));
     CQODefDBReader::CloseLibrary();
     EXPECT_EQ(GetObjectData(5009), nullptr);
+}
+
+TEST_F(ObjectCaches, TemporaryCombinationAppendsLoadedUnits) {
+    const std::uint64_t shared = (1ull << 22) | (1ull << 23) | (1ull << 24);
+    CQODefDataTempCombination c;
+    EXPECT_STREQ(c.GetClassName(), "CQODefDataCombination");
+    EXPECT_FALSE(c.AppendUnits(5999, 1)); // not in the library: nothing appended
+    EXPECT_EQ(c.GetUnitCount(), 0u);
+    ASSERT_TRUE(c.AppendUnits(5003, 1)); // no flags: all three shared bits stay
+    EXPECT_EQ(c.head.propertyFlags & shared, shared);
+    ASSERT_TRUE(c.AppendUnits(5014, 2)); // only bit 22 of the three
+    EXPECT_EQ(c.head.propertyFlags & shared, 1ull << 22);
+    ASSERT_TRUE(c.AppendUnits(GuidId(10), 1)); // a GUID id: the unit carries the data, id 0
+    ASSERT_EQ(c.GetUnitCount(), 4u);
+    EXPECT_EQ(c.units[1].objectId, 5014u);
+    EXPECT_EQ(c.units[3].objectId, 0u);
+    EXPECT_EQ(c.units[3].data, GetObjectData(GuidId(10)));
+    for (const SQODefCombinationUnit& u : c.units)
+        EXPECT_EQ(u.flag, 1);
+    ASSERT_TRUE(c.AppendUnits(5001, 1));
+    EXPECT_EQ(c.GetTypeName(), "Airplane combination");
 }
 
 } // namespace
