@@ -232,3 +232,23 @@ TEST(TurningEnvelope, HolePolylinesOnlyWhenAsked) {
         }
     }
 }
+
+// Tracks and shapes come from library data: values that are not numbers are passed over, not drawn.
+TEST(TurningEnvelope, PosesThatAreNotNumbersAreLeftOut) {
+    STrackSet tracks;
+    tracks.units[16] = Straight(11, 1.0);
+    tracks.units[16][4].x = NAN;
+    tracks.units[16][6].heading = INFINITY;
+    tracks.lakePolylinesWanted = 1;
+    CTestEnvelopeCallback vehicle;
+    vehicle.shapes[16] = Shape(-1.0, -1.0, 3.0, 1.0);
+    vehicle.shapes[16].body.AddLine(CKr2DPoint(0.0, 0.0), CKr2DPoint(NAN, 1.0));
+    CCadPolyLine outline;
+    std::vector<std::shared_ptr<CCadPolyLine>> lakes;
+    ASSERT_TRUE(BuildTurningEnvelope(nullptr, outline, tracks, vehicle, &lakes));
+    for (const CPoint2D& p : WorldPoints(outline)) {
+        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+        EXPECT_GE(p.x, -1.0 - 0.05);
+        EXPECT_LE(p.x, 13.0 + 0.05);
+    }
+}
