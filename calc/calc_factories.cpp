@@ -2,6 +2,7 @@
 
 #include "calc/calc_airplane.h"
 #include "calc/calc_combination.h"
+#include "calc/calc_helicopter.h"
 #include "calc/calc_trailer.h"
 #include "calc/calc_truck.h"
 
@@ -9,6 +10,8 @@ namespace {
 
 class CQODefCalcAirplaneFactory
     : public TCQODefCalcFactoryInstance<CQODefCalcAirplane, CQODefDataAirplane, CQODefAttrAirplane> {};
+class CQODefCalcHelicopterFactory
+    : public TCQODefCalcFactoryInstance<CQODefCalcHelicopter, CQODefDataHelicopter, CQODefAttrHelicopter> {};
 class CQODefCalcTrailerFactory
     : public TCQODefCalcFactoryInstance<CQODefCalcTrailer, CQODefDataTrailer, CQODefAttrTruckAndTrailer> {};
 class CQODefCalcTruckFactory
@@ -19,10 +22,12 @@ class CQODefCalcTruckFactory
 void RegisterCalculationFactories() {
     static CQODefCalcAirplaneFactory airplane;
     static CQODefCalcCombinationFactory combination;
+    static CQODefCalcHelicopterFactory helicopter;
     static CQODefCalcTrailerFactory trailer;
     static CQODefCalcTruckFactory truck;
     RegisterCalcFactory(kClassDataAirplane, airplane);
     RegisterCalcFactory(kClassDataCombination, combination);
+    RegisterCalcFactory(kClassDataHelicopter, helicopter);
     RegisterCalcFactory(kClassDataTrailer, trailer);
     RegisterCalcFactory(kClassDataTruck, truck);
 }
