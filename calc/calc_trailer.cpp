@@ -262,7 +262,8 @@ bool CQODefCalcTrailer::SetSteeringAngle(SSteeringRecord& steering) {
     double previous = PlanHeading(towing->GetPoseMatrix(0));
     for (const SCalcMatrixSet& pose : m_units) {
         const double h = PlanHeading(pose.body);
-        if (steering.angles) steering.angles->emplace_back(previous - h);
+        // Measured as the placing reads it back: the unit's heading less the heading of the one ahead.
+        if (steering.angles) steering.angles->emplace_back(h - previous);
         if (steering.centres) steering.centres->push_back(pose.centre);
         previous = h;
     }

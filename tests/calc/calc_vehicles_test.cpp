@@ -423,3 +423,74 @@ TEST(CombinationSideView, AFullTrailerSettlesItsDrawbarOnTheHitch) {
     const CPoint3D axle = dollyPose.body.TransformPoint(CPoint3D(0.0, 0.0, 0.5));
     EXPECT_NEAR(axle.z, OnRamp(axle.x, 0.5), 1e-6);
 }
+
+namespace {
+
+// A road train steered into the turn of a track, as the drawing code leaves it.
+std::unique_ptr<CQODefCalcCombination> SteeredTrain(const CQODefDataCombination& data, double along) {
+    auto train = std::make_unique<CQODefCalcCombination>(data, 1);
+    const STrack track = MakeTrack(40.0, 20.0, kKrPi, 0.25);
+    const std::vector<CKr2DPoint> history(track.points.rbegin(), track.points.rend());
+    const std::size_t n = track.points.size();
+    for (std::size_t k = 120; k < n && k * 0.25 <= along; ++k) {
+        SSteerRequest request;
+        request.polyline = &history;
+        request.segmentIndex = static_cast<uint32_t>(n - 1 - k);
+        request.lookAhead = CKr2DPoint(5.0, 0.0);
+        request.location = CKr2DLocation(track.points[k].x, track.points[k].y, track.headings[k]);
+        if (!train->SteerTowards(request)) return nullptr;
+    }
+    return train;
+}
+
+}  // namespace
+
+TEST(CombinationCalculation, TheSteeringRecordPlacesTheTrainAgainAsItStood) {
+    RegisterCalculationFactories();
+    auto data = MakeRoadTrain(2);
+    auto train = SteeredTrain(*data, 60.0);
+    ASSERT_NE(train, nullptr);
+    std::vector<CKrDiffAngle> angles;
+    std::vector<CKr2DPoint> centres;
+    SSteeringRecord record{&angles, &centres};
+    ASSERT_TRUE(train->SetSteeringAngle(record));
+    ASSERT_EQ(angles.size(), 3u);
+    ASSERT_EQ(centres.size(), 3u);
+
+    SCalcLocationRecord truck;
+    ASSERT_TRUE(train->GetLocation(16, truck));
+    CQODefCalcCombination copy(*data, 1);
+    record.Rewind();
+    ASSERT_TRUE(copy.PlaceAtLocation(truck.location, CKr2DPoint(0.0, 0.0), 16, record));
+    for (int32_t code : {16, 32, 48}) {
+        SCalcLocationRecord a, b;
+        ASSERT_TRUE(train->GetLocation(code, a));
+        ASSERT_TRUE(copy.GetLocation(code, b));
+        EXPECT_NEAR(a.location.x, b.location.x, 1e-9) << code;
+        EXPECT_NEAR(a.location.y, b.location.y, 1e-9) << code;
+        EXPECT_NEAR(ReduceToPi(a.location.heading - b.location.heading), 0.0, 1e-9) << code;
+    }
+}
+
+TEST(CombinationCalculation, MovingBackwardsMirrorsTheRecordedSteeringOnly) {
+    RegisterCalculationFactories();
+    auto data = MakeRoadTrain(2);
+    std::vector<CKrDiffAngle> angles{CKrDiffAngle(0.0), CKrDiffAngle(0.3), CKrDiffAngle(-0.2)};
+    std::vector<CKr2DPoint> centres(3, GetStraightTurningCentre());
+    SSteeringRecord record{&angles, &centres};
+    const CKr2DLocation at(10.0, 5.0, 0.0);
+    CQODefCalcCombination ahead(*data, 1), back(*data, 1);
+    ASSERT_TRUE(ahead.MoveToLocation(true, at, record));
+    record.Rewind();
+    ASSERT_TRUE(back.MoveToLocation(false, at, record));
+    EXPECT_DOUBLE_EQ(angles[1].value, 0.3);  // the record itself is left as it was
+    for (int32_t code : {16, 32, 48}) {
+        SCalcLocationRecord a, b;
+        ASSERT_TRUE(ahead.GetLocation(code, a));
+        ASSERT_TRUE(back.GetLocation(code, b));
+        // Mirror images about the line through the location along its heading.
+        EXPECT_NEAR(a.location.x, b.location.x, 1e-9) << code;
+        EXPECT_NEAR(a.location.y - at.y, at.y - b.location.y, 1e-9) << code;
+        EXPECT_NEAR(ReduceToPi(a.location.heading + b.location.heading), 0.0, 1e-9) << code;
+    }
+}
