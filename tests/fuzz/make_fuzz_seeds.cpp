@@ -16,6 +16,9 @@
 #include "objmodel/drawing_elements.h"
 #include "objmodel/object_info.h"
 #include "objmodel/typed_point_list.h"
+#include "tools/sample_library.h"
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -134,6 +137,42 @@ void TextSeeds(const fs::path& root) {
     for (const char* t : {"12.5", "5ft3", "-0.25m", "R 3.5", "1,5", "45"}) w.AddText(3, t);
 }
 
+// The sample library's records of every kind: heads, data blobs as stored and unwrapped.
+void SampleLibrarySeeds(const fs::path& root, const fs::path& description) {
+    const fs::path library = root / "sample.hgr3obj";
+    std::string error;
+    if (!WriteLibraryFromDescription(description.string(), library.string(), error)) {
+        std::fprintf(stderr, "sample library not written: %s\n", error.c_str());
+        return;
+    }
+    CSeedWriter data(root, "fuzz_object_data");
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(library.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* rows = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT fHead, fData FROM tObjData", -1, &rows, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(rows) == SQLITE_ROW) {
+                for (int column = 0; column < 2; ++column) {
+                    const auto* p = static_cast<const uint8_t*>(sqlite3_column_blob(rows, column));
+                    const int n = sqlite3_column_bytes(rows, column);
+                    if (!p || n <= 0) continue;
+                    CQODefArchive a(p, size_t(n));
+                    data.Add(column == 0 ? 2 : 0, a);
+                    if (column == 1) {
+                        CQODefArchive plain;
+                        CQODefArchive wrapped(p, size_t(n));
+                        if (plain.UnwrapStoredBlob(wrapped)) data.Add(1, plain);
+                    }
+                }
+            }
+        }
+        sqlite3_finalize(rows);
+    }
+    sqlite3_close(db);
+    CSeedWriter files(root, "fuzz_library_file");
+    std::ifstream in(library, std::ios::binary);
+    files.AddBytes(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}));
+}
+
 void LibrarySeeds(const fs::path& root, const fs::path& vectors) {
     CSeedWriter w(root, "fuzz_library_file");
     std::error_code ec;
@@ -148,7 +187,7 @@ void LibrarySeeds(const fs::path& root, const fs::path& vectors) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <corpus folder> [library files folder]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <corpus folder> [library files folder] [sample description]\n", argv[0]);
         return 2;
     }
     RegisterObjectModelFactories();
@@ -157,5 +196,6 @@ int main(int argc, char** argv) {
     ChunkSeeds(root);
     TextSeeds(root);
     if (argc > 2) LibrarySeeds(root, argv[2]);
+    if (argc > 3) SampleLibrarySeeds(root, argv[3]);
     return 0;
 }
