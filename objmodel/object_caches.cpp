@@ -111,7 +111,8 @@ std::shared_ptr<const CQODefDataVehicle> GetObjectData(unsigned id) {
     if (auto it = caches.data.find(id); it != caches.data.end()) return it->second;
     const bool unitId = IsUnitId(id);
     if (unitId || id >= kFirstGuidObjectId) {
-        if (auto unit = FindUnitInCachedCombinations(id)) return unit;
+        // Kept under its own id as well, so that its head is at hand for GetObjectInfo.
+        if (auto unit = FindUnitInCachedCombinations(id)) return caches.data.emplace(id, unit).first->second;
     }
     const unsigned rowId = unitId ? id / 10 : id;
     std::shared_ptr<const CQODefDataVehicle> object;
@@ -128,7 +129,7 @@ std::shared_ptr<const CQODefDataVehicle> GetObjectData(unsigned id) {
     }
     if (unitId) {
         if (const auto* combination = dynamic_cast<const CQODefDataCombination*>(object.get())) {
-            if (auto unit = combination->FindUnitData(id)) return unit;
+            if (auto unit = combination->FindUnitData(id)) return caches.data.emplace(id, unit).first->second;
         }
     }
     return object;

@@ -13,6 +13,10 @@
 #include "geometry/transform_matrix.h"
 #include "objmodel/attribute_sets.h"
 #include "objmodel/class_factories.h"
+#include "objmodel/data_airplane.h"
+#include "objmodel/data_combination.h"
+#include "objmodel/data_helicopter.h"
+#include "objmodel/data_truck_trailer.h"
 #include "objmodel/drawing_elements.h"
 #include "objmodel/object_info.h"
 #include "objmodel/typed_point_list.h"
@@ -80,6 +84,8 @@ CQODefDrawingElementMap SampleDrawing() {
     return m;
 }
 
+void VehicleSeeds(CSeedWriter& w);
+
 void ObjectDataSeeds(const fs::path& root) {
     CSeedWriter w(root, "fuzz_object_data");
     CQODefArchive head;
@@ -98,6 +104,81 @@ void ObjectDataSeeds(const fs::path& root) {
         CQODefArchive a;
         factory->Create()->Write(a);
         w.Add(uint8_t(3 + 4 * i), a);
+    }
+    VehicleSeeds(w);
+}
+
+CQODefGadgetDataWheel SampleWheelGroup(float x) {
+    CQODefGadgetDataWheel g;
+    g.x = x;
+    SQODefTyre t;
+    t.flags = 1;
+    t.length = 1.0f;
+    t.width = 0.3f;
+    g.tyres = {t, t};
+    return g;
+}
+
+SQODefReferenceRecord SampleReference(float x) {
+    SQODefReferenceRecord r;
+    r.x = x;
+    r.compareValue = 0.5f;
+    r.codeWord = 1;
+    return r;
+}
+
+// A record of every data class, plain (selector 1) and as a stored blob (selector 0).
+void VehicleSeeds(CSeedWriter& w) {
+    auto truck = std::make_shared<CQODefDataTruck>();
+    truck->head = SampleHead();
+    truck->axleGroups[0].groups = {SampleWheelGroup(3.6f)};
+    truck->axleGroups[1].groups = {SampleWheelGroup(0.0f)};
+    truck->rearReference = SampleReference(0.5f);
+    SQODefLinkRecord link;
+    link.codeWord = 3;
+    truck->links = {link};
+    truck->truckRecord.values = {1, 2};
+    auto trailer = std::make_shared<CQODefDataTrailer>();
+    for (int i = 0; i < 2; ++i) {
+        SQODefTrailerUnit u;
+        u.firstAxleGroups.groups = {SampleWheelGroup(-1.0f), SampleWheelGroup(0.3f)};
+        u.frontReference = SampleReference(7.7f);
+        u.rearReference = SampleReference(-4.0f);
+        u.links = {link};
+        trailer->units.push_back(u);
+    }
+    auto helicopter = std::make_shared<CQODefDataHelicopter>();
+    helicopter->wheelGroups.groups = {SampleWheelGroup(0.0f)};
+    helicopter->reference = SampleReference(1.0f);
+    auto airplane = std::make_shared<CQODefDataAirplane>();
+    airplane->drawingParts = SampleDrawing();
+    airplane->wheelGroups.groups = {SampleWheelGroup(15.0f), SampleWheelGroup(0.0f)};
+    SQODefDoorRecord door;
+    door.text = "1L";
+    airplane->doors = {door};
+    airplane->servicePointPositions.resize(2);
+    airplane->serviceArrangement.records.resize(1);
+    airplane->serviceArrangement.records[0].points = {CKr2DPoint(1.0, 2.0)};
+    airplane->jetBlast.contours.resize(1);
+    airplane->jetBlast.contours[0].values1 = {1.0f, 2.0f};
+    airplane->flagRecords.resize(2);
+    airplane->text1 = "text";
+    auto combination = std::make_shared<CQODefDataCombination>();
+    SQODefCombinationUnit byId;
+    byId.objectId = 4711;
+    SQODefCombinationUnit inlineUnit;
+    inlineUnit.data = trailer;
+    combination->units = {byId, inlineUnit};
+    const std::shared_ptr<const CQODefDataVehicle> objects[] = {truck, trailer, helicopter, airplane, combination};
+    for (const auto& object : objects) {
+        CQODefArchive record;
+        WriteVehicleRecord(record, *object);
+        w.Add(1, record);
+        std::size_t n = 0;
+        const uint8_t* bytes = record.WriteStream().GetBuffer(n);
+        CQODefArchive wrapped;
+        wrapped.WriteStoredBlob(bytes, n, CQODefArchive::kStoredBlobZlib);
+        w.Add(0, wrapped);
     }
 }
 

@@ -249,8 +249,11 @@ TEST_F(ObjectCaches, UnitIdsAnswerTheUnitOfTheirCombination) {
     ASSERT_TRUE(combination);
     EXPECT_EQ(combination->GetClassId(), 5);
     CQODefDBReader::CloseLibrary();
-    EXPECT_EQ(GetObjectData(180012), unit); // found among the cached combinations
-    EXPECT_EQ(GetObjectData(180011)->GetClassId(), 15);
+    EXPECT_EQ(GetObjectData(180012), unit);
+    CQODefObjectInfo head;
+    ASSERT_TRUE(GetObjectInfo(180012, head));
+    EXPECT_EQ(head.designation, "Trailer 180012");
+    EXPECT_EQ(GetObjectData(180011)->GetClassId(), 15); // found among the cached combinations
     EXPECT_EQ(GetObjectData(18001), combination);
 }
 
