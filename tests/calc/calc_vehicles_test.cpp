@@ -494,3 +494,66 @@ TEST(CombinationCalculation, MovingBackwardsMirrorsTheRecordedSteeringOnly) {
         EXPECT_NEAR(ReduceToPi(a.location.heading + b.location.heading), 0.0, 1e-9) << code;
     }
 }
+
+TEST(TrailerCalculation, SideViewPitchAboutThePivot) {
+    RegisterCalculationFactories();
+    struct SCase {
+        const char* name;
+        int mode;            // 3 asks for pitch
+        bool towed;          // behind the test truck, whose hitch stands 1.0 high
+        float pivotX;
+        double heading;      // expected side-view heading of the side frame
+    };
+    const std::vector<SCase> cases = {
+        {"pitch not asked for", 1, false, 1.0f, 0.0},
+        {"alone: the stored pitch", 3, false, 1.0f, 0.1},
+        {"towed: toward the hitch", 3, true, 1.0f, std::asin(-0.2 / 7.0)},
+        {"towed, pivot at the coupling", 3, true, 8.0f, -kKrPi / 2.0},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto trailer = MakeTrailer(8.0f);
+        SQODefReferenceRecord& front = trailer->units.front().frontReference;
+        front.pitchPivot = c.pivotX;
+        front.z = 1.2f;
+        front.pitch = 0.1f;
+        CQODefAttrCombination set;
+        set.m_flag = true;  // keeps the set as given
+        set.SetMode(c.mode);
+        auto data = std::make_shared<CQODefDataCombination>();
+        if (c.towed) data->units.push_back({0, "truck", MakeTruck(), 0});
+        data->units.push_back({0, "trailer", trailer, 0});
+        CQODefCalcCombination train(*data, set);
+        ASSERT_TRUE(train.IsBuilt());
+        SCalcPoseState pose;
+        ASSERT_TRUE(train.GetPoseState(c.towed ? 32 : 16, pose));
+        if (c.mode != 3) {
+            const CMatrix3D identity;
+            for (int i = 0; i < 16; ++i) EXPECT_EQ(pose.second.Values()[i], identity.Values()[i]) << i;
+            continue;
+        }
+        const CPoint3D pivot = pose.body.TransformPoint(CPoint3D(c.pivotX, 0.0, 1.2));
+        EXPECT_NEAR(pose.second.GetOrigin().DistanceTo(pivot), 0.0, 1e-6);
+        EXPECT_NEAR(SideViewHeading(pose.second), c.heading, 1e-6);
+    }
+}
+
+TEST(TruckCalculation, MoveToLocationPutsTheSteeringPointThere) {
+    auto data = MakeTruck(5.0f);
+    const CKr2DLocation at(3.0, 4.0, 0.5);
+    for (bool forward : {true, false}) {
+        SCOPED_TRACE(forward ? "forward" : "backward");
+        std::vector<CKrDiffAngle> angles{CKrDiffAngle(0.2)};
+        std::vector<CKr2DPoint> centres{CKr2DPoint(0.0, 12.0)};
+        SSteeringRecord record{&angles, &centres};
+        CQODefCalcTruck truck(*data, 0);
+        ASSERT_TRUE(truck.MoveToLocation(forward, at, record));
+        const CPoint3D steer = truck.GetBody().TransformPoint(CPoint3D(5.0, 0.0, 0.0));
+        EXPECT_NEAR(steer.x, at.x, 1e-9);
+        EXPECT_NEAR(steer.y, at.y, 1e-9);
+        SCalcLocationRecord where;
+        truck.GetLocation(16, where);
+        EXPECT_NEAR(where.location.heading, forward ? 0.3 : 0.7, 1e-9);
+        EXPECT_DOUBLE_EQ(where.turningCentre.y, forward ? 12.0 : -12.0);
+    }
+}
