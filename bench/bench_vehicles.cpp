@@ -1,7 +1,7 @@
 // A truck with two trailers steered along winding polylines of 100 to 10,000 points, one steering step
-// per point. The counter us_per_point should stay flat as the polyline grows (the total grows linearly);
-// BM_SteerTruckAlone is the reference measured in the same run: the same steps for the truck by itself,
-// so the two us_per_point figures at one size give the cost of the two trailers.
+// per point. The counter per_point (time per point) should stay flat as the polyline grows: the total
+// grows linearly. BM_SteerTruckAlone is the reference measured in the same run, the same steps for the
+// truck by itself, so the two per_point figures at one size give the cost of the two trailers.
 
 #include <benchmark/benchmark.h>
 
@@ -50,7 +50,7 @@ double Steer(Vehicle& vehicle, const SRoad& road) {
     return sum;
 }
 
-double TimePerPoint(benchmark::State& state, std::size_t n) {
+double PointsSteered(benchmark::State& state, std::size_t n) {
     return static_cast<double>(state.iterations()) * static_cast<double>(n);
 }
 
@@ -60,8 +60,8 @@ void BM_SteerTruckAlone(benchmark::State& state) {
     auto truck = MakeTruck();
     CQODefCalcTruck calc(*truck, 0);
     for (auto _ : state) benchmark::DoNotOptimize(Steer(calc, road));
-    state.counters["us_per_point"] =
-        benchmark::Counter(TimePerPoint(state, n) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_point"] =
+        benchmark::Counter(PointsSteered(state, n), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_SteerRoadTrain(benchmark::State& state) {
@@ -76,8 +76,8 @@ void BM_SteerRoadTrain(benchmark::State& state) {
     }
     auto& train = dynamic_cast<CQODefCalcCombination&>(*made);
     for (auto _ : state) benchmark::DoNotOptimize(Steer(train, road));
-    state.counters["us_per_point"] =
-        benchmark::Counter(TimePerPoint(state, n) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_point"] =
+        benchmark::Counter(PointsSteered(state, n), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 }  // namespace
