@@ -68,10 +68,8 @@ bool CQODefCalcCombination::BuildUnits() {
         } else {
             made = CreateCalcFromDataConstAttr(*data, *m_read);
         }
-        auto* vehicle = dynamic_cast<CQODefCalcVehicle*>(made.get());
-        if (!vehicle) return false;
-        made.release();
-        UnitPtr unit(vehicle);
+        UnitPtr unit = std::dynamic_pointer_cast<CQODefCalcVehicle>(std::shared_ptr<CQODefCalcBase>(std::move(made)));
+        if (!unit) return false;
         CQODefCalcVehicle* previous = m_units.empty() ? nullptr : m_units.back().get();
         unit->SetUnitSelection(16 * static_cast<int32_t>(n + 1), previous, nullptr);
         if (previous) previous->SetUnitSelection(previous->GetUnitCode(), previous->GetTowingUnit(), unit.get());
