@@ -14,7 +14,7 @@ std::unique_ptr<CQODefCalcBase> KeepBuilt(std::unique_ptr<CQODefCalcBase> calc) 
     return calc;
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------- construction
 
@@ -23,7 +23,8 @@ CQODefCalcCombination::CQODefCalcCombination(const CQODefDataCombination& data, 
     Build(false, mode);
 }
 
-CQODefCalcCombination::CQODefCalcCombination(const CQODefDataCombination& data, const CQODefAttrCombination& set)
+CQODefCalcCombination::CQODefCalcCombination(const CQODefDataCombination& data,
+                                             const CQODefAttrCombination& set)
     : CQODefCalcVehicle(data), m_data(&data), m_read(&set), m_written(nullptr) {
     Build(false, -1);
 }
@@ -68,11 +69,13 @@ bool CQODefCalcCombination::BuildUnits() {
         } else {
             made = CreateCalcFromDataConstAttr(*data, *m_read);
         }
-        UnitPtr unit = std::dynamic_pointer_cast<CQODefCalcVehicle>(std::shared_ptr<CQODefCalcBase>(std::move(made)));
+        UnitPtr unit =
+            std::dynamic_pointer_cast<CQODefCalcVehicle>(std::shared_ptr<CQODefCalcBase>(std::move(made)));
         if (!unit) return false;
         CQODefCalcVehicle* previous = m_units.empty() ? nullptr : m_units.back().get();
         unit->SetUnitSelection(16 * static_cast<int32_t>(n + 1), previous, nullptr);
-        if (previous) previous->SetUnitSelection(previous->GetUnitCode(), previous->GetTowingUnit(), unit.get());
+        if (previous)
+            previous->SetUnitSelection(previous->GetUnitCode(), previous->GetTowingUnit(), unit.get());
         m_units.push_back(std::move(unit));
     }
     return !m_units.empty();
@@ -82,8 +85,8 @@ std::unique_ptr<CQODefCalcBase> CQODefCalcCombinationFactory::Create(const CQODe
     return KeepBuilt(TCQODefCalcFactoryInstance::Create(data, mode));
 }
 
-std::unique_ptr<CQODefCalcBase> CQODefCalcCombinationFactory::CreateWithConstAttr(const CQODefDataBase& data,
-                                                                                  const CQODefAttrBase& attr) {
+std::unique_ptr<CQODefCalcBase>
+CQODefCalcCombinationFactory::CreateWithConstAttr(const CQODefDataBase& data, const CQODefAttrBase& attr) {
     return KeepBuilt(TCQODefCalcFactoryInstance::CreateWithConstAttr(data, attr));
 }
 
@@ -94,7 +97,9 @@ std::unique_ptr<CQODefCalcBase> CQODefCalcCombinationFactory::CreateWithAttr(con
 
 // ---------------------------------------------------------------- units
 
-bool CQODefCalcCombination::AirplaneSetPresent() const { return m_read && m_read->m_airplane != nullptr; }
+bool CQODefCalcCombination::AirplaneSetPresent() const {
+    return m_read && m_read->m_airplane != nullptr;
+}
 
 bool CQODefCalcCombination::LastUnitIsAirplane() const {
     return !m_units.empty() && (m_units.back()->GetData().head.propertyFlags & 1u) != 0;
@@ -113,8 +118,7 @@ const CQODefCalcCombination::UnitPtr& CQODefCalcCombination::FindUnitRecord(int3
     return none;
 }
 
-template <class Op>
-bool CQODefCalcCombination::ForEachUnit(Op op) const {
+template <class Op> bool CQODefCalcCombination::ForEachUnit(Op op) const {
     if (m_units.empty()) return false;
     for (const UnitPtr& unit : m_units)
         if (!op(*unit)) return false;
@@ -187,8 +191,9 @@ bool CQODefCalcCombination::NextReferencePoint(bool restart, int32_t selector, c
 // ---------------------------------------------------------------- placing
 
 bool CQODefCalcCombination::PlaceUnitsInChain(const std::vector<CKrDiffAngle>& angles,
-                                              const std::vector<CKr2DPoint>& centres, const CMatrix3D& placement,
-                                              const CPoint3D& offset, int32_t unitCode) {
+                                              const std::vector<CKr2DPoint>& centres,
+                                              const CMatrix3D& placement, const CPoint3D& offset,
+                                              int32_t unitCode) {
     if (m_units.empty()) return false;
     std::vector<CKrDiffAngle> angleCopy(angles);
     std::vector<CKr2DPoint> centreCopy(centres);
@@ -217,8 +222,8 @@ bool CQODefCalcCombination::PlaceUnitsInChain(const std::vector<CKrDiffAngle>& a
     return true;
 }
 
-bool CQODefCalcCombination::PlaceAtLocation(const CKr2DLocation& location, const CKr2DPoint& offset, int32_t unit,
-                                            SSteeringRecord& steering) {
+bool CQODefCalcCombination::PlaceAtLocation(const CKr2DLocation& location, const CKr2DPoint& offset,
+                                            int32_t unit, SSteeringRecord& steering) {
     static const std::vector<CKrDiffAngle> noAngles;
     static const std::vector<CKr2DPoint> noCentres;
     return PlaceUnitsInChain(steering.angles ? *steering.angles : noAngles,
@@ -226,20 +231,24 @@ bool CQODefCalcCombination::PlaceAtLocation(const CKr2DLocation& location, const
                              CPoint3D(offset.x, offset.y, 0.0), unit);
 }
 
-bool CQODefCalcCombination::MoveToLocation(bool forward, const CKr2DLocation& location, SSteeringRecord& steering) {
+bool CQODefCalcCombination::MoveToLocation(bool forward, const CKr2DLocation& location,
+                                           SSteeringRecord& steering) {
     std::vector<CKrDiffAngle> angles = steering.angles ? *steering.angles : std::vector<CKrDiffAngle>();
     std::vector<CKr2DPoint> centres = steering.centres ? *steering.centres : std::vector<CKr2DPoint>();
     double delta = angles.empty() ? 0.0 : NormalizeDiffAngle(angles.front().value);
     if (!forward) {
         delta = NormalizeDiffAngle(-delta);
-        for (CKr2DPoint& c : centres) c.Mirror(2);
-        for (CKrDiffAngle& a : angles) a.Mirror(2);
+        for (CKr2DPoint& c : centres)
+            c.Mirror(2);
+        for (CKrDiffAngle& a : angles)
+            a.Mirror(2);
     }
     const CKr2DLocation placed(location.x, location.y, NormalizeDiffAngle(location.heading - delta));
     CKr2DPoint p;
     GetSteeringReferencePoint(p);
     if (!forward) p.y = -p.y;
-    return PlaceUnitsInChain(angles, centres, CMatrix3D(placed), CPoint3D(p.x, p.y, 0.0), GetSteeringUnitCode());
+    return PlaceUnitsInChain(angles, centres, CMatrix3D(placed), CPoint3D(p.x, p.y, 0.0),
+                             GetSteeringUnitCode());
 }
 
 // ---------------------------------------------------------------- forwarded
@@ -249,7 +258,8 @@ bool CQODefCalcCombination::SteerTowards(SSteerRequest& request) {
 }
 
 void CQODefCalcCombination::TransformPose(const CMatrix3D& m) {
-    for (const UnitPtr& unit : m_units) unit->TransformPose(m);
+    for (const UnitPtr& unit : m_units)
+        unit->TransformPose(m);
 }
 
 bool CQODefCalcCombination::SetSteeringAngle(SSteeringRecord& steering) {
@@ -274,15 +284,19 @@ bool CQODefCalcCombination::ResetPose(const CMatrix3D& placement) {
 CMatrix3D CQODefCalcCombination::GetPoseMatrix(int32_t which) const {
     if (m_units.empty()) return CMatrix3D();
     switch (which) {
-        case 0: return m_units.front()->GetPoseMatrix(0);
-        case 1:
-        case 2: {
-            const int32_t type = const_cast<CQODefCalcCombination*>(this)->DriveParameters().steeringReferenceType;
-            const CQODefCalcVehicle* unit = Unit(IsTowedReferenceType(type) ? LastUnitCode() : kUnitCodeAlone);
-            return unit ? unit->GetPoseMatrix(which) : CMatrix3D();
-        }
-        case 5: return m_units.back()->GetPoseMatrix(0);
-        default: return CMatrix3D();
+    case 0:
+        return m_units.front()->GetPoseMatrix(0);
+    case 1:
+    case 2: {
+        const int32_t type =
+            const_cast<CQODefCalcCombination*>(this)->DriveParameters().steeringReferenceType;
+        const CQODefCalcVehicle* unit = Unit(IsTowedReferenceType(type) ? LastUnitCode() : kUnitCodeAlone);
+        return unit ? unit->GetPoseMatrix(which) : CMatrix3D();
+    }
+    case 5:
+        return m_units.back()->GetPoseMatrix(0);
+    default:
+        return CMatrix3D();
     }
 }
 
@@ -299,27 +313,34 @@ bool CQODefCalcCombination::GetPoseState(int32_t unit, SCalcPoseState& out) cons
 bool CQODefCalcCombination::Query(SCalcQuery& request) {
     if (m_units.empty()) return false;
     switch (request.code) {
-        case kQueryLastUnit: request.unit = LastUnitCode(); return true;
-        case kQueryCalculation: request.calculation = Unit(request.unit); return request.calculation != nullptr;
-        case kQueryFirstAxleX: {
-            SCalcQuery first;
-            first.code = kQueryFirstAxleX;
-            request.value = m_units.front()->Query(first) ? first.value : 0.0;
-            return true;
-        }
-        default: return false;
+    case kQueryLastUnit:
+        request.unit = LastUnitCode();
+        return true;
+    case kQueryCalculation:
+        request.calculation = Unit(request.unit);
+        return request.calculation != nullptr;
+    case kQueryFirstAxleX: {
+        SCalcQuery first;
+        first.code = kQueryFirstAxleX;
+        request.value = m_units.front()->Query(first) ? first.value : 0.0;
+        return true;
+    }
+    default:
+        return false;
     }
 }
 
 bool CQODefCalcCombination::BuildDrawingItem(SSweptPathRequest& request) {
     bool all = !m_units.empty();
-    for (const UnitPtr& unit : m_units) all = unit->BuildDrawingItem(request) && all;
+    for (const UnitPtr& unit : m_units)
+        all = unit->BuildDrawingItem(request) && all;
     return all;
 }
 
 bool CQODefCalcCombination::AppendPoseRecord(std::vector<SCalcPoseRecord>& out) const {
     bool all = !m_units.empty();
-    for (const UnitPtr& unit : m_units) all = unit->AppendPoseRecord(out) && all;
+    for (const UnitPtr& unit : m_units)
+        all = unit->AppendPoseRecord(out) && all;
     return all;
 }
 

@@ -18,13 +18,14 @@ CMatrix3D At(const CMatrix3D& body, const SQODefReferenceRecord& r) {
     return body.Multiply(CMatrix3D(r.x, r.y, r.z));
 }
 
-}  // namespace
+} // namespace
 
 void SCalcMatrixSet::Transform(const CMatrix3D& m) {
     body.PreMultiply(m);
     if (!side.IsNull()) side.PreMultiply(m);
     if (!coupling.IsNull()) coupling.PreMultiply(m);
-    for (CMatrix3D& t : wheelSteering) t.PreMultiply(m);
+    for (CMatrix3D& t : wheelSteering)
+        t.PreMultiply(m);
 }
 
 // ---------------------------------------------------------------- construction
@@ -76,7 +77,8 @@ bool CQODefCalcTrailer::ComputeAttributes(int32_t number) {
 }
 
 bool CQODefCalcTrailer::GetDimensionValues(CQODefTypedPointList& out) const {
-    for (uint32_t type : {302u, 301u}) out.Points().push_back({type, 1, 0.0f, 0.0f});
+    for (uint32_t type : {302u, 301u})
+        out.Points().push_back({type, 1, 0.0f, 0.0f});
     return true;
 }
 
@@ -123,7 +125,8 @@ void CQODefCalcTrailer::Pitch(std::size_t i, bool pitch, bool hasAngles) {
         if (towed && h > 0.0) pose.body.RotateY(-SafeAsinRatio(h - front.z, front.x));
     } else if (towed) {
         double rest = h;
-        if (const CQODefCalcVehicle* next = GetTowedUnit()) rest = next->GetVehicleData().GetReferenceRecord(true, 16).z;
+        if (const CQODefCalcVehicle* next = GetTowedUnit())
+            rest = next->GetVehicleData().GetReferenceRecord(true, 16).z;
         pose.body.Translate(0.0, 0.0, rest);
         pose.body.RotateY(-SafeAsinRatio(h - rest, front.x));
     } else {
@@ -147,8 +150,8 @@ void CQODefCalcTrailer::PlaceCoupling() {
 }
 
 bool CQODefCalcTrailer::SetPose(int32_t unit, const CMatrix3D& placement, const CPoint3D& o, bool pitch,
-                                const std::vector<CKrDiffAngle>& angles, const std::vector<CKr2DPoint>& centres,
-                                const std::vector<CMatrix3D>& sides) {
+                                const std::vector<CKrDiffAngle>& angles,
+                                const std::vector<CKr2DPoint>& centres, const std::vector<CMatrix3D>& sides) {
     const std::size_t count = m_data->units.size();
     const std::size_t k = static_cast<std::size_t>(unit & 0xF);
     if (count > 0 && k >= count) return false;
@@ -214,7 +217,8 @@ bool CQODefCalcTrailer::PlaceAtLocation(const CKr2DLocation& location, const CKr
         CKr2DPoint c;
         if (steering.NextCentre(c)) centres.push_back(c);
     }
-    return SetPose(unit, CMatrix3D(location), CPoint3D(offset.x, offset.y, 0.0), PitchWanted(), angles, centres, {});
+    return SetPose(unit, CMatrix3D(location), CPoint3D(offset.x, offset.y, 0.0), PitchWanted(), angles,
+                   centres, {});
 }
 
 bool CQODefCalcTrailer::SteerTowards(SSteerRequest& request) {
@@ -241,7 +245,8 @@ bool CQODefCalcTrailer::SteerTowards(SSteerRequest& request) {
         origin.RotateAbout(heading, CKr2DPoint(0.0, 0.0));
         origin = origin + target;
         at = CKr2DLocation(rearX, rearY, 0.0).ToGlobal(CKr2DLocation(origin.x, origin.y, heading));
-        output = CKr2DPoint(-rearX, kStraightTurningRadius - rearY).ToGlobal(origin, std::cos(heading), std::sin(heading));
+        output = CKr2DPoint(-rearX, kStraightTurningRadius - rearY)
+                     .ToGlobal(origin, std::cos(heading), std::sin(heading));
         if (i == 0) {
             first = CMatrix3D(origin.x, origin.y, 0.0);
             first.RotateZ(heading);
@@ -253,7 +258,8 @@ bool CQODefCalcTrailer::SteerTowards(SSteerRequest& request) {
 }
 
 void CQODefCalcTrailer::TransformPose(const CMatrix3D& m) {
-    for (SCalcMatrixSet& pose : m_units) pose.Transform(m);
+    for (SCalcMatrixSet& pose : m_units)
+        pose.Transform(m);
 }
 
 bool CQODefCalcTrailer::SetSteeringAngle(SSteeringRecord& steering) {
@@ -312,7 +318,8 @@ bool CQODefCalcTrailer::ReadPose(CQODefArchive& archive) {
 
 // ---------------------------------------------------------------- side view
 
-bool CQODefCalcTrailer::DriveTwoUnits(SDrivePathRequest& request, const std::vector<SQODefWheelGroupEntry>& entries) {
+bool CQODefCalcTrailer::DriveTwoUnits(SDrivePathRequest& request,
+                                      const std::vector<SQODefWheelGroupEntry>& entries) {
     const SQODefReferenceRecord& front = m_data->units[0].frontReference;
     const double x = front.x, y = front.y, z = front.z, k = front.pitchPivot;
     const double frontHalf = entries.empty() ? 0.0 : entries.front().halfLength;
@@ -330,7 +337,8 @@ bool CQODefCalcTrailer::DriveTwoUnits(SDrivePathRequest& request, const std::vec
             CKr2DLocation support;
             int index = 0;
             double along = 0.0;
-            if (!request.path->FindCrossing(support, SPathSegment(from, to, coupling.GetPoint()), index, along, frontHalf))
+            if (!request.path->FindCrossing(support, SPathSegment(from, to, coupling.GetPoint()), index,
+                                            along, frontHalf))
                 return false;
             if (!PlaceUnitOnPath(request, CPoint3D(), entries, support, first.body)) return false;
             first.side = first.body.Multiply(CMatrix3D(k, y, z));
@@ -344,7 +352,8 @@ bool CQODefCalcTrailer::DriveTwoUnits(SDrivePathRequest& request, const std::vec
         }
         if (!settled) return false;
         // The side frame points from the pitch pivot at the coupling it hangs on.
-        const double toCoupling = std::atan2(height - first.side.At(2, 3), couplingPoint.x - first.side.At(0, 3));
+        const double toCoupling =
+            std::atan2(height - first.side.At(2, 3), couplingPoint.x - first.side.At(0, 3));
         first.side.RotateY(NormalizeDiffAngle(-toCoupling + SideViewHeading(first.side)));
     } else {
         double distance = request.distance;
@@ -363,14 +372,16 @@ bool CQODefCalcTrailer::DriveTwoUnits(SDrivePathRequest& request, const std::vec
     return true;
 }
 
-bool CQODefCalcTrailer::DriveOnKingpin(SDrivePathRequest& request, const std::vector<SQODefWheelGroupEntry>& entries) {
+bool CQODefCalcTrailer::DriveOnKingpin(SDrivePathRequest& request,
+                                       const std::vector<SQODefWheelGroupEntry>& entries) {
     const SQODefReferenceRecord& front = m_data->units[0].frontReference;
     SCalcMatrixSet& first = m_units[0];
     first.side = CEmptyMatrix();
     if (!request.placement.IsNull()) {
         const CMatrix3D& p = request.placement;
         const CKr2DLocation at(p.At(0, 3), p.At(2, 3) < 0.0 ? front.z : p.At(2, 3), SideViewHeading(p));
-        if (!PlaceUnitOnPath(request, CPoint3D(front.x, front.y, front.z - request.value), entries, at, first.body))
+        if (!PlaceUnitOnPath(request, CPoint3D(front.x, front.y, front.z - request.value), entries, at,
+                             first.body))
             return false;
     } else {
         double distance = request.distance;
@@ -399,7 +410,8 @@ void CQODefCalcTrailer::DriveOnCoupling(SDrivePathRequest& request) {
     unit.centre = GetStraightTurningCentre();
     const SQODefReferenceRecord& front = m_data->units[0].frontReference;
     double rest = 0.5;
-    if (const CQODefCalcVehicle* next = GetTowedUnit()) rest = next->GetVehicleData().GetReferenceRecord(true, 16).z;
+    if (const CQODefCalcVehicle* next = GetTowedUnit())
+        rest = next->GetVehicleData().GetReferenceRecord(true, 16).z;
     const SQODefReferenceRecord& rear = m_data->units.back().rearReference;
     const double reach = static_cast<double>(front.x) - rear.x;
     CMatrix3D body = request.placement.IsNull() ? CMatrix3D(reach, 0.0, 0.0) : request.placement;
@@ -426,12 +438,13 @@ bool CQODefCalcTrailer::DrivePath(SDrivePathRequest& request) {
             DriveOnCoupling(request);
         }
     }
-    for (SCalcMatrixSet& pose : m_units) pose.wheelSides.clear();
+    for (SCalcMatrixSet& pose : m_units)
+        pose.wheelSides.clear();
     for (const SQODefWheelGroupEntry& e : entries) {
         const std::size_t i = static_cast<std::size_t>(e.unitIndex);
         if (i >= count) continue;
-        m_units[i].wheelSides.push_back(
-            RolledWheelSide(*request.path, request.segmentIndex, m_units[i].body, e.storedX, e.y, e.halfLength));
+        m_units[i].wheelSides.push_back(RolledWheelSide(*request.path, request.segmentIndex, m_units[i].body,
+                                                        e.storedX, e.y, e.halfLength));
     }
     return true;
 }
@@ -441,12 +454,17 @@ bool CQODefCalcTrailer::DrivePath(SDrivePathRequest& request) {
 CMatrix3D CQODefCalcTrailer::GetPoseMatrix(int32_t which) const {
     if (m_units.empty()) return CMatrix3D();
     switch (which) {
-        case 0:
-        case 1: return m_units.back().body;
-        case 2: return m_units.back().coupling;
-        case 3: return At(m_units.front().body, m_data->units.front().frontReference);
-        case 4: return At(m_units.back().body, m_data->units.back().rearReference);
-        default: return CMatrix3D();
+    case 0:
+    case 1:
+        return m_units.back().body;
+    case 2:
+        return m_units.back().coupling;
+    case 3:
+        return At(m_units.front().body, m_data->units.front().frontReference);
+    case 4:
+        return At(m_units.back().body, m_data->units.back().rearReference);
+    default:
+        return CMatrix3D();
     }
 }
 
@@ -472,20 +490,24 @@ bool CQODefCalcTrailer::GetPoseState(int32_t unit, SCalcPoseState& out) const {
 
 bool CQODefCalcTrailer::Query(SCalcQuery& request) {
     switch (request.code) {
-        case kQueryLastUnit:
-            request.unit = UnitCodeOf(m_units.empty() ? 0 : m_units.size() - 1);
-            return true;
-        case kQueryCalculation: request.calculation = this; return true;
-        case kQueryFirstAxleX: {
-            const std::vector<SQODefWheelGroupEntry> entries = m_data->CollectWheelGroups();
-            request.value = entries.empty() ? 0.0 : entries.front().position;
-            return true;
-        }
-        default: return false;
+    case kQueryLastUnit:
+        request.unit = UnitCodeOf(m_units.empty() ? 0 : m_units.size() - 1);
+        return true;
+    case kQueryCalculation:
+        request.calculation = this;
+        return true;
+    case kQueryFirstAxleX: {
+        const std::vector<SQODefWheelGroupEntry> entries = m_data->CollectWheelGroups();
+        request.value = entries.empty() ? 0.0 : entries.front().position;
+        return true;
+    }
+    default:
+        return false;
     }
 }
 
 bool CQODefCalcTrailer::AppendPoseRecord(std::vector<SCalcPoseRecord>& out) const {
-    for (std::size_t i = 0; i < m_units.size(); ++i) out.push_back({UnitCodeOf(i), m_units[i].body, m_units[i].centre});
+    for (std::size_t i = 0; i < m_units.size(); ++i)
+        out.push_back({UnitCodeOf(i), m_units[i].body, m_units[i].centre});
     return true;
 }

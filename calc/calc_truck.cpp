@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "archive/archive.h"
+#include "calc/place_unit.h"
 #include "geometry/ackermann.h"
 #include "geometry/path_segment.h"
 #include "geometry/radius_segments_calc.h"
-#include "calc/place_unit.h"
 #include "settings/unit_server.h"
 
 namespace {
@@ -29,7 +29,8 @@ void SetGroup(SQODefDisplayGroup& group, float value, const CCadStyle& style) {
 }
 
 // Distance and type entries: the value shown, its style and how far its labels stand off.
-void FillEntry(CQODefDwoUserData& entry, int32_t state, bool flagged, bool valued, float groupValue, uint32_t rgb) {
+void FillEntry(CQODefDwoUserData& entry, int32_t state, bool flagged, bool valued, float groupValue,
+               uint32_t rgb) {
     entry.m_displayState = state;
     if (flagged) entry.m_flag = 1;
     if (valued) entry.m_value = 0.0f;
@@ -48,7 +49,7 @@ bool HasDimension(const CQODefTypedPointList& list, uint32_t type) {
     return false;
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------- shared helpers
 
@@ -88,7 +89,9 @@ void ApplyVehicleSetStyles(CQODefAttrVehicle& set, int32_t number) {
     }
 }
 
-bool IsTowedReferenceType(int32_t type) { return type == 3 || type == 4 || type == 42 || type == 62 || type == 100; }
+bool IsTowedReferenceType(int32_t type) {
+    return type == 3 || type == 4 || type == 42 || type == 62 || type == 100;
+}
 
 double PlanHeading(const CMatrix3D& body) {
     CMatrix3D copy(body);
@@ -103,8 +106,8 @@ double SideViewHeading(const CMatrix3D& body) {
     return NormalizeDiffAngle(-copy.GetRotationAngle(1));
 }
 
-CMatrix3D RolledWheelSide(CRadiusSegmentsCalc& path, int segmentIndex, const CMatrix3D& body, double x, double y,
-                          double halfLength) {
+CMatrix3D RolledWheelSide(CRadiusSegmentsCalc& path, int segmentIndex, const CMatrix3D& body, double x,
+                          double y, double halfLength) {
     const CKr2DLocation frame(body.At(0, 3), body.At(2, 3), SideViewHeading(body));
     const CKr2DPoint p = LocalToGlobalPoint(frame.heading, frame.GetPoint(), CKr2DPoint(x, halfLength / 2.0));
     const CKr2DPoint q = LocalToGlobalPoint(frame.heading, p, CKr2DPoint(0.0, 10.0));
@@ -164,9 +167,11 @@ bool CQODefCalcTruck::ComputeAttributes(int32_t number) {
     const CQODefTypedPointList& dimensions = GetDimensionList();
     CQODefDwoUserDataList& entries = m_written->m_entries;
     if (number == 1) {
-        if (HasDimension(dimensions, 326)) FillEntry(*entries.FindOrAdd(326), 2, false, false, 0.02f, 0x0000CC);
+        if (HasDimension(dimensions, 326))
+            FillEntry(*entries.FindOrAdd(326), 2, false, false, 0.02f, 0x0000CC);
         for (int32_t id : {302, 301})
-            if (HasDimension(dimensions, static_cast<uint32_t>(id))) FillMarkedEntry(*entries.FindOrAdd(id), true);
+            if (HasDimension(dimensions, static_cast<uint32_t>(id)))
+                FillMarkedEntry(*entries.FindOrAdd(id), true);
     } else if (number == 4) {
         if (HasDimension(dimensions, 303)) FillMarkedEntry(*entries.FindOrAdd(303), false);
     }
@@ -177,7 +182,8 @@ bool CQODefCalcTruck::GetDimensionValues(CQODefTypedPointList& out) const {
     const double d0 = m_data->dimensions[0];
     const bool steered = !m_data->axleGroups[0].groups.empty();
     out.Points().push_back({326, 0, static_cast<float>(steered ? d0 : -d0), 0.0f});
-    for (uint32_t type : {302u, 301u, 303u}) out.Points().push_back({type, 1, 0.0f, 0.0f});
+    for (uint32_t type : {302u, 301u, 303u})
+        out.Points().push_back({type, 1, 0.0f, 0.0f});
     return true;
 }
 
@@ -214,7 +220,8 @@ double CQODefCalcTruck::WheelAngle(const CKr2DPoint& centre, double x, double y)
 
 void CQODefCalcTruck::SetFrontWheelAngle(double angle) {
     CKr2DPoint centre = GetStraightTurningCentre();
-    if (std::fabs(angle) >= 0.0001) centre = CKr2DPoint(0.0, ClampRadius(m_data->dimensions[0] / std::tan(angle)));
+    if (std::fabs(angle) >= 0.0001)
+        centre = CKr2DPoint(0.0, ClampRadius(m_data->dimensions[0] / std::tan(angle)));
     SetPose(CMatrix3D(), CPoint3D(), centre);
 }
 
@@ -290,7 +297,8 @@ bool CQODefCalcTruck::SteerTowards(SSteerRequest& request) {
     const double steer = at.heading - body;
     double turning = kStraightTurningRadius;
     const double t = std::tan(steer);
-    if (std::fabs(steer) >= 0.00001 && t != 0.0) turning = ClampRadius(request.lookAhead.x / t - request.lookAhead.y);
+    if (std::fabs(steer) >= 0.00001 && t != 0.0)
+        turning = ClampRadius(request.lookAhead.x / t - request.lookAhead.y);
     const CKr2DLocation placed(at.x, at.y, body);
     if (!SetPose(CMatrix3D(placed), CPoint3D(request.lookAhead.x, request.lookAhead.y, 0.0),
                  CKr2DPoint(0.0, turning)))
@@ -305,8 +313,10 @@ bool CQODefCalcTruck::SteerTowards(SSteerRequest& request) {
 void CQODefCalcTruck::TransformPose(const CMatrix3D& m) {
     m_body.PreMultiply(m);
     if (!m_coupling.IsNull()) m_coupling.PreMultiply(m);
-    for (CMatrix3D& t : m_firstSteering) t.PreMultiply(m);
-    for (CMatrix3D& t : m_thirdSteering) t.PreMultiply(m);
+    for (CMatrix3D& t : m_firstSteering)
+        t.PreMultiply(m);
+    for (CMatrix3D& t : m_thirdSteering)
+        t.PreMultiply(m);
 }
 
 bool CQODefCalcTruck::SetSteeringAngle(SSteeringRecord& steering) {
@@ -342,7 +352,8 @@ bool CQODefCalcTruck::DrivePath(SDrivePathRequest& request) {
     double distance = request.distance;
     bool beyond = false;
     CKr2DLocation front;
-    if (!request.path->GetLocationAtDistance(distance, front, beyond, entries.front().halfLength)) return false;
+    if (!request.path->GetLocationAtDistance(distance, front, beyond, entries.front().halfLength))
+        return false;
     if (!PlaceUnitOnPath(request, CPoint3D(), entries, front, m_body)) return false;
 
     m_wheelSides.clear();
@@ -371,7 +382,8 @@ bool CQODefCalcTruck::ReadPose(CQODefArchive& archive) {
     uint8_t version = 0;
     if (!archive.ReadByte(version) || version != 1) return false;
     float v[5];
-    for (float& f : v) f = archive.ReadFloatOr(0.0f);
+    for (float& f : v)
+        f = archive.ReadFloatOr(0.0f);
     CMatrix3D placement(v[0], v[1], 0.0);
     placement.RotateZ(v[2]);
     return SetPose(placement, CPoint3D(), CKr2DPoint(v[3], v[4]));
@@ -389,14 +401,17 @@ bool CQODefCalcTruck::WritePose(CQODefArchive& archive) const {
 
 CMatrix3D CQODefCalcTruck::GetPoseMatrix(int32_t which) const {
     switch (which) {
-        case 0:
-        case 1: return m_body;
-        case 2: return m_coupling;
-        case 4: {
-            const SQODefReferenceRecord& rear = m_data->GetReferenceRecord(false, kLastUnit);
-            return m_body.Multiply(CMatrix3D(rear.x, rear.y, rear.z));
-        }
-        default: return CMatrix3D();
+    case 0:
+    case 1:
+        return m_body;
+    case 2:
+        return m_coupling;
+    case 4: {
+        const SQODefReferenceRecord& rear = m_data->GetReferenceRecord(false, kLastUnit);
+        return m_body.Multiply(CMatrix3D(rear.x, rear.y, rear.z));
+    }
+    default:
+        return CMatrix3D();
     }
 }
 
@@ -416,13 +431,16 @@ bool CQODefCalcTruck::GetPoseState(int32_t unit, SCalcPoseState& out) const {
 
 bool CQODefCalcTruck::Query(SCalcQuery& request) {
     switch (request.code) {
-        case kQueryLastUnit: request.unit = kUnitCodeAlone; return true;
-        case kQueryFirstAxleX: {
-            const std::vector<SQODefWheelGroupEntry> entries = m_data->CollectWheelGroups();
-            request.value = entries.empty() ? 0.0 : entries.front().position;
-            return true;
-        }
-        default: return false;
+    case kQueryLastUnit:
+        request.unit = kUnitCodeAlone;
+        return true;
+    case kQueryFirstAxleX: {
+        const std::vector<SQODefWheelGroupEntry> entries = m_data->CollectWheelGroups();
+        request.value = entries.empty() ? 0.0 : entries.front().position;
+        return true;
+    }
+    default:
+        return false;
     }
 }
 

@@ -93,5 +93,5 @@ double PlanHeading(const CMatrix3D& body);
 // The heading of a body in its side-view plane (x along the travel, second coordinate the height).
 double SideViewHeading(const CMatrix3D& body);
 // Rebuilds the side transform of one wheel group (stored x and y, half length) rolled on the profile.
-CMatrix3D RolledWheelSide(CRadiusSegmentsCalc& path, int segmentIndex, const CMatrix3D& body, double x, double y,
-                          double halfLength);
+CMatrix3D RolledWheelSide(CRadiusSegmentsCalc& path, int segmentIndex, const CMatrix3D& body, double x,
+                          double y, double halfLength);

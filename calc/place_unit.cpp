@@ -29,7 +29,8 @@ struct SContact {
 using AxleGroup = std::vector<std::size_t>;
 
 // Where the offset path meets the straight probe; false when it does not.
-bool CrossPath(CRadiusSegmentsCalc& path, const SPathSegment& probe, int& index, double offset, CKr2DPoint& out) {
+bool CrossPath(CRadiusSegmentsCalc& path, const SPathSegment& probe, int& index, double offset,
+               CKr2DPoint& out) {
     CKr2DLocation hit;
     double along = 0.0;
     if (!path.FindCrossing(hit, probe, index, along, offset)) return false;
@@ -68,10 +69,11 @@ std::size_t Contact(const AxleGroup& group, const std::vector<SContact>& contact
     return best;
 }
 
-}  // namespace
+} // namespace
 
 bool PlaceUnitOnPath(const SDrivePathRequest& request, const CPoint3D& offset,
-                     const std::vector<SQODefWheelGroupEntry>& entries, const CKr2DLocation& front, CMatrix3D& body) {
+                     const std::vector<SQODefWheelGroupEntry>& entries, const CKr2DLocation& front,
+                     CMatrix3D& body) {
     if (entries.empty() || !request.path) return false;
     CRadiusSegmentsCalc& path = *request.path;
     int index = std::max(request.segmentIndex, 0);
@@ -90,7 +92,8 @@ bool PlaceUnitOnPath(const SDrivePathRequest& request, const CPoint3D& offset,
     if (reach > 0.0) {
         const CKr2DLocation from = CKr2DLocation(0.0, reach, kKrPi).ToGlobal(front);
         const CKr2DLocation to = CKr2DLocation(0.0, -reach, 0.0).ToGlobal(front);
-        if (!CrossPath(path, SPathSegment(from, to, front.GetPoint()), index, last.halfLength, rear)) return false;
+        if (!CrossPath(path, SPathSegment(from, to, front.GetPoint()), index, last.halfLength, rear))
+            return false;
     }
     const double pitch = NormalizeDiffAngle(rear.GetDiffAngleTo(front.GetPoint()).value + a0);
     const CKr2DPoint o = LocalToGlobalPoint(pitch, rear, CKr2DPoint(-last.position, -last.halfLength));
@@ -103,7 +106,8 @@ bool PlaceUnitOnPath(const SDrivePathRequest& request, const CPoint3D& offset,
             CKr2DLocation probe(entries[i].position, entries[i].halfLength + 5.0, -kKrPi / 2.0);
             probe = probe.ToGlobal(origin);
             CKr2DPoint hit;
-            if (!CrossPath(path, SPathSegment::FromLocationAndLength(probe, 20.0), index, entries[i].halfLength, hit))
+            if (!CrossPath(path, SPathSegment::FromLocationAndLength(probe, 20.0), index,
+                           entries[i].halfLength, hit))
                 return false;
             contacts.push_back({i, hit, probe.GetSignedDistanceTo(hit) - 5.0, entries[i].position});
         }
@@ -136,7 +140,8 @@ bool PlaceUnitOnPath(const SDrivePathRequest& request, const CPoint3D& offset,
                 target = CKr2DPoint(c1.crossing.x, c1.crossing.y + w1);
             }
             const double settled = NormalizeDiffAngle(c0.crossing.GetDiffAngleTo(target).value - a1);
-            const CKr2DPoint p = LocalToGlobalPoint(settled, c0.crossing, CKr2DPoint(-e0.position, w0 - e0.halfLength));
+            const CKr2DPoint p =
+                LocalToGlobalPoint(settled, c0.crossing, CKr2DPoint(-e0.position, w0 - e0.halfLength));
             origin = CKr2DLocation(p.x, p.y, settled);
         }
     }

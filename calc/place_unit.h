@@ -24,7 +24,8 @@
 // has no front support of its own) is split at the middle of its wheelbase; when that still leaves one
 // group the unit keeps the pose on its front and rearmost wheels.
 bool PlaceUnitOnPath(const SDrivePathRequest& request, const CPoint3D& offset,
-                     const std::vector<SQODefWheelGroupEntry>& entries, const CKr2DLocation& front, CMatrix3D& body);
+                     const std::vector<SQODefWheelGroupEntry>& entries, const CKr2DLocation& front,
+                     CMatrix3D& body);
 
 // The steering and pitch formulas take asin of a ratio: the ratio is clamped into [-1, 1], and a zero
 // divisor takes the limit the numerator's sign gives (0 when both are 0), so no NaN reaches a pose.

@@ -24,8 +24,8 @@ SQODefWheelGroupEntry Entry(double position, double half) {
 
 struct SPlaceCase {
     const char* name;
-    std::vector<double> positions;  // front first
-    double rise;                    // height gained per metre of profile
+    std::vector<double> positions; // front first
+    double rise;                   // height gained per metre of profile
     bool placed;
 };
 
@@ -41,10 +41,12 @@ TEST(PlaceUnitOnPath, StandsTheUnitOnItsWheelsAlongTheProfile) {
     };
     for (const SPlaceCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<SPathSegment> profile{SPathSegment(CKr2DPoint(0.0, 0.0), CKr2DPoint(100.0, 100.0 * c.rise))};
+        const std::vector<SPathSegment> profile{
+            SPathSegment(CKr2DPoint(0.0, 0.0), CKr2DPoint(100.0, 100.0 * c.rise))};
         CRadiusSegmentsCalc path(&profile);
         std::vector<SQODefWheelGroupEntry> entries;
-        for (double p : c.positions) entries.push_back(Entry(p, 0.5));
+        for (double p : c.positions)
+            entries.push_back(Entry(p, 0.5));
         double distance = 50.0;
         bool beyond = false;
         CKr2DLocation front;
@@ -71,9 +73,15 @@ TEST(PlaceUnitOnPath, StandsTheUnitOnItsWheelsAlongTheProfile) {
 }
 
 TEST(PlaceUnitOnPath, GuardedRatiosNeverGiveNaN) {
-    struct S { double n, d, expected; };
-    for (const S& s : std::vector<S>{{1.0, 2.0, std::asin(0.5)}, {3.0, 2.0, kKrPi / 2}, {-3.0, 2.0, -kKrPi / 2},
-                                     {1.0, 0.0, kKrPi / 2}, {-1.0, 0.0, -kKrPi / 2}, {0.0, 0.0, 0.0}})
+    struct S {
+        double n, d, expected;
+    };
+    for (const S& s : std::vector<S>{{1.0, 2.0, std::asin(0.5)},
+                                     {3.0, 2.0, kKrPi / 2},
+                                     {-3.0, 2.0, -kKrPi / 2},
+                                     {1.0, 0.0, kKrPi / 2},
+                                     {-1.0, 0.0, -kKrPi / 2},
+                                     {0.0, 0.0, 0.0}})
         EXPECT_DOUBLE_EQ(SafeAsinRatio(s.n, s.d), s.expected) << s.n << " / " << s.d;
 }
 
@@ -82,7 +90,8 @@ TEST(PlaceUnitOnPath, GuardedRatiosNeverGiveNaN) {
 TEST(TruckCalculation, AttributeSetsAndPointsFollowTheData) {
     auto truck = MakeTruck(5.0f);
     CQODefCalcTruck calc(*truck, 1);
-    const CQODefAttrTruckAndTrailer& set = static_cast<const CQODefAttrTruckAndTrailer&>(*calc.GetAttributes());
+    const CQODefAttrTruckAndTrailer& set =
+        static_cast<const CQODefAttrTruckAndTrailer&>(*calc.GetAttributes());
     EXPECT_EQ(set.m_entries.Find(326).m_displayState, 2);
     EXPECT_EQ(set.m_entries.Find(301).m_displayState, 1);
     EXPECT_EQ(set.m_entries.Find(302).m_displayState, 1);
@@ -165,13 +174,13 @@ TEST(TrailerCalculation, UnitCodesAreCheckedAgainstTheUnits) {
     EXPECT_EQ(query.unit, 1);
     SCalcLocationRecord where;
     EXPECT_TRUE(calc.GetLocation(1, where));
-    EXPECT_NEAR(where.location.x, -9.0, 1e-9);  // hanging 9 m behind the first unit's origin
+    EXPECT_NEAR(where.location.x, -9.0, 1e-9); // hanging 9 m behind the first unit's origin
     EXPECT_FALSE(calc.GetLocation(3, where));
     EXPECT_FALSE(calc.SetPose(5, CMatrix3D(), CPoint3D(1, 0, 0), false, {}, {}, {}));
     EXPECT_TRUE(calc.ComputeAttributes(4));
     EXPECT_EQ(static_cast<const CQODefAttrVehicle&>(*calc.GetAttributes()).m_entries.Size(), 0u);
     SSteeringRecord steering;
-    EXPECT_FALSE(calc.SetSteeringAngle(steering));  // nothing tows it
+    EXPECT_FALSE(calc.SetSteeringAngle(steering)); // nothing tows it
 }
 
 TEST(TrailerCalculation, ACouplingWithoutWheelsRestsAtTheDefaultHeight) {
@@ -214,7 +223,9 @@ STrack MakeTrack(double straight, double radius, double sweep, double step) {
     return t;
 }
 
-double Radius(const CKr2DLocation& l, const CKr2DPoint& centre) { return l.GetPoint().DistanceTo(centre); }
+double Radius(const CKr2DLocation& l, const CKr2DPoint& centre) {
+    return l.GetPoint().DistanceTo(centre);
+}
 
 TEST(CombinationCalculation, ARoadTrainFollowsAPolylineInsideItsTowingUnits) {
     RegisterCalculationFactories();
@@ -238,7 +249,7 @@ TEST(CombinationCalculation, ARoadTrainFollowsAPolylineInsideItsTowingUnits) {
     bool first = true;
     std::size_t inside = 0;
     for (std::size_t k = 0; k < n; ++k) {
-        if (k * 0.25 < 30.0) continue;  // enough path behind the train
+        if (k * 0.25 < 30.0) continue; // enough path behind the train
         SSteerRequest request;
         request.polyline = &history;
         request.segmentIndex = static_cast<uint32_t>(n - 1 - k);
@@ -277,7 +288,8 @@ TEST(CombinationCalculation, ARoadTrainFollowsAPolylineInsideItsTowingUnits) {
     ASSERT_TRUE(train.AppendPoseRecord(records));
     ASSERT_EQ(records.size(), 3u);
     std::vector<SStoredPoseRecord> stored;
-    for (const SCalcPoseRecord& r : records) stored.push_back({r.unit, r.body, CMatrix3D(), {}});
+    for (const SCalcPoseRecord& r : records)
+        stored.push_back({r.unit, r.body, CMatrix3D(), {}});
     CQODefCalcCombination copy(*data, 0);
     ASSERT_TRUE(copy.SelectConfiguration(SStoredPoseList{&stored}));
     for (int32_t code : codes) {
@@ -327,7 +339,7 @@ TEST(CombinationCalculation, MissingUnitDataFailsTheBuildCleanly) {
     EXPECT_FALSE(train.ResetPose(CMatrix3D()));
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------- side view
 
@@ -341,19 +353,21 @@ struct SRamp {
 };
 
 // Height of a wheel centre of the given half length above the ramp at x, measured square to the ramp.
-double OnRamp(double x, double half) { return kRise * x + half * std::sqrt(1.0 + kRise * kRise); }
+double OnRamp(double x, double half) {
+    return kRise * x + half * std::sqrt(1.0 + kRise * kRise);
+}
 
-}  // namespace
+} // namespace
 
 TEST(CombinationSideView, ASemiTrailerHangsOnTheFifthWheelHandedOn) {
     RegisterCalculationFactories();
     auto truck = MakeTruck(5.0f);
     truck->head.propertyFlags |= 0x400;
-    truck->rearReference.x = 0.5f;  // the fifth wheel, ahead of the rear axle
+    truck->rearReference.x = 0.5f; // the fifth wheel, ahead of the rear axle
     truck->rearReference.z = 1.2f;
     truck->rearReference.driveValue = 0.0f;
     auto semi = MakeTrailer(6.0f);
-    semi->units.front().frontReference.codeWord = 1;  // a kingpin
+    semi->units.front().frontReference.codeWord = 1; // a kingpin
     semi->units.front().frontReference.z = 1.2f;
     auto data = std::make_shared<CQODefDataCombination>();
     data->units.push_back({0, "truck", truck, 0});
@@ -443,7 +457,7 @@ std::unique_ptr<CQODefCalcCombination> SteeredTrain(const CQODefDataCombination&
     return train;
 }
 
-}  // namespace
+} // namespace
 
 TEST(CombinationCalculation, TheSteeringRecordPlacesTheTrainAgainAsItStood) {
     RegisterCalculationFactories();
@@ -483,7 +497,7 @@ TEST(CombinationCalculation, MovingBackwardsMirrorsTheRecordedSteeringOnly) {
     ASSERT_TRUE(ahead.MoveToLocation(true, at, record));
     record.Rewind();
     ASSERT_TRUE(back.MoveToLocation(false, at, record));
-    EXPECT_DOUBLE_EQ(angles[1].value, 0.3);  // the record itself is left as it was
+    EXPECT_DOUBLE_EQ(angles[1].value, 0.3); // the record itself is left as it was
     for (int32_t code : {16, 32, 48}) {
         SCalcLocationRecord a, b;
         ASSERT_TRUE(ahead.GetLocation(code, a));
@@ -499,10 +513,10 @@ TEST(TrailerCalculation, SideViewPitchAboutThePivot) {
     RegisterCalculationFactories();
     struct SCase {
         const char* name;
-        int mode;            // 3 asks for pitch
-        bool towed;          // behind the test truck, whose hitch stands 1.0 high
+        int mode;   // 3 asks for pitch
+        bool towed; // behind the test truck, whose hitch stands 1.0 high
         float pivotX;
-        double heading;      // expected side-view heading of the side frame
+        double heading; // expected side-view heading of the side frame
     };
     const std::vector<SCase> cases = {
         {"pitch not asked for", 1, false, 1.0f, 0.0},
@@ -518,7 +532,7 @@ TEST(TrailerCalculation, SideViewPitchAboutThePivot) {
         front.z = 1.2f;
         front.pitch = 0.1f;
         CQODefAttrCombination set;
-        set.m_flag = true;  // keeps the set as given
+        set.m_flag = true; // keeps the set as given
         set.SetMode(c.mode);
         auto data = std::make_shared<CQODefDataCombination>();
         if (c.towed) data->units.push_back({0, "truck", MakeTruck(), 0});
@@ -529,7 +543,8 @@ TEST(TrailerCalculation, SideViewPitchAboutThePivot) {
         ASSERT_TRUE(train.GetPoseState(c.towed ? 32 : 16, pose));
         if (c.mode != 3) {
             const CMatrix3D identity;
-            for (int i = 0; i < 16; ++i) EXPECT_EQ(pose.second.Values()[i], identity.Values()[i]) << i;
+            for (int i = 0; i < 16; ++i)
+                EXPECT_EQ(pose.second.Values()[i], identity.Values()[i]) << i;
             continue;
         }
         const CPoint3D pivot = pose.body.TransformPoint(CPoint3D(c.pivotX, 0.0, 1.2));
