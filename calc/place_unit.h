@@ -22,7 +22,8 @@
 // wider gap closes the group, a closer one opens the next. Empty groups are dropped; of more than two
 // groups the rearmost and the frontmost carry the unit. A unit whose wheels form a single group (and
 // has no front support of its own) is split at the middle of its wheelbase; when that still leaves one
-// group the unit keeps the pose on its front and rearmost wheels.
+// group the unit keeps the pose on its front and rearmost wheels. Groups at one position always share an
+// axle group; a unit whose front support and rearmost wheels coincide stands level on that point.
 bool PlaceUnitOnPath(const SDrivePathRequest& request, const CPoint3D& offset,
                      const std::vector<SQODefWheelGroupEntry>& entries, const CKr2DLocation& front,
                      CMatrix3D& body);

@@ -37,6 +37,8 @@ TEST(PlaceUnitOnPath, StandsTheUnitOnItsWheelsAlongTheProfile) {
         {"three groups, front pair", {5.3, 4.0, 0.0}, 0.0, true},
         {"three evenly spaced groups", {2.6, 1.3, 0.0}, 0.1, true},
         {"a single group", {0.0}, 0.1, true},
+        {"two groups at one position", {0.0, 0.0}, 0.1, true},
+        {"a rear pair at one position", {5.0, 0.0, 0.0}, 0.1, true},
         {"no wheels", {}, 0.0, false},
     };
     for (const SPlaceCase& c : cases) {
@@ -61,11 +63,12 @@ TEST(PlaceUnitOnPath, StandsTheUnitOnItsWheelsAlongTheProfile) {
         }
         const double slope = std::atan(c.rise);
         // A single axle has nothing to pitch it; every other unit lies along the slope with each wheel
-        // centre half a tyre above the profile.
-        EXPECT_NEAR(SideViewHeading(body), entries.size() == 1 ? 0.0 : slope, 1e-9);
+        // centre half a tyre above the profile (groups at one position share an axle).
+        const bool oneAxle = entries.front().position == entries.back().position;
+        EXPECT_NEAR(SideViewHeading(body), oneAxle ? 0.0 : slope, 1e-9);
         for (const SQODefWheelGroupEntry& e : entries) {
             const CPoint3D wheel = body.TransformPoint(CPoint3D(e.position, 0.0, e.halfLength));
-            if (entries.size() > 1) {
+            if (!oneAxle) {
                 EXPECT_NEAR(wheel.z, wheel.x * c.rise + 0.5 * std::sqrt(1 + c.rise * c.rise), 1e-6);
             }
         }
