@@ -44,7 +44,9 @@ std::vector<AxleGroup> GroupAxles(const std::vector<SContact>& contacts) {
     groups.back().push_back(0);
     for (std::size_t k = 1; k + 1 < contacts.size(); ++k) {
         const double s = contacts[k + 1].position - contacts[k].position;
-        if (s < spacing / 1.2) {
+        // A group at the position of the one before it is on the same axle.
+        const bool sameAxle = contacts[k].position == contacts[k - 1].position;
+        if (s < spacing / 1.2 && !sameAxle) {
             groups.emplace_back().push_back(k);
         } else {
             groups.back().push_back(k);

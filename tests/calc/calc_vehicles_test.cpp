@@ -39,6 +39,7 @@ TEST(PlaceUnitOnPath, StandsTheUnitOnItsWheelsAlongTheProfile) {
         {"a single group", {0.0}, 0.1, true},
         {"two groups at one position", {0.0, 0.0}, 0.1, true},
         {"a rear pair at one position", {5.0, 0.0, 0.0}, 0.1, true},
+        {"a middle pair at one position", {1.5, 1.3, 1.3, 0.0}, 0.1, true},
         {"no wheels", {}, 0.0, false},
     };
     for (const SPlaceCase& c : cases) {
