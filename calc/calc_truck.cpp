@@ -4,9 +4,11 @@
 
 #include "archive/archive.h"
 #include "calc/place_unit.h"
+#include "calc/swept_path_request.h"
 #include "geometry/ackermann.h"
 #include "geometry/path_segment.h"
 #include "geometry/radius_segments_calc.h"
+#include "objmodel/attribute_entry.h"
 #include "settings/unit_server.h"
 
 namespace {
@@ -444,8 +446,15 @@ bool CQODefCalcTruck::Query(SCalcQuery& request) {
     }
 }
 
-bool CQODefCalcTruck::BuildDrawingItem(SSweptPathRequest&) {
-    // The swept-path request is not defined yet (it arrives with the airplane's swept-path points).
+bool CQODefCalcTruck::BuildDrawingItem(SSweptPathRequest& request) {
+    const int32_t id = request.entry ? request.entry->m_id : 0;
+    for (const SQODefTypedPoint& p : GetDimensionList().Points()) {
+        if (static_cast<int64_t>(p.type) != id) continue;
+        request.points[kSweptKeySingle] =
+            LocalToGlobalPoint(request.location.heading, request.location.GetPoint(), CKr2DPoint(p.x, p.y));
+        return true;
+    }
+    // An attribute the truck has no point for is not drawn (rather than at the truck's origin).
     return false;
 }
 

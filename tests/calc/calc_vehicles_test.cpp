@@ -9,8 +9,10 @@
 #include "calc/calc_trailer.h"
 #include "calc/calc_truck.h"
 #include "calc/place_unit.h"
+#include "calc/swept_path_request.h"
 #include "geometry/path_segment.h"
 #include "geometry/radius_segments_calc.h"
+#include "objmodel/attribute_entry.h"
 #include "tests/calc/vehicle_fixtures.h"
 
 namespace {
@@ -574,5 +576,30 @@ TEST(TruckCalculation, MoveToLocationPutsTheSteeringPointThere) {
         truck.GetLocation(16, where);
         EXPECT_NEAR(where.location.heading, forward ? 0.3 : 0.7, 1e-9);
         EXPECT_DOUBLE_EQ(where.turningCentre.y, forward ? 12.0 : -12.0);
+    }
+}
+
+TEST(TruckCalculation, DrawingItemsCarryTheAttributePointIntoThePlan) {
+    auto data = MakeTruck(5.0f);
+    CQODefCalcTruck truck(*data, 1);
+    struct SCase {
+        int32_t id;
+        bool found;
+        double x, y; // expected plan point with the truck at (10, 0) heading +y
+    };
+    for (const SCase& c :
+         std::vector<SCase>{{326, true, 10.0, 5.0}, {302, true, 10.0, 0.0}, {999, false, 0, 0}}) {
+        CQODefDwoUserData entry(c.id);
+        SSweptPathRequest request;
+        request.entry = &entry;
+        request.location = CKr2DLocation(10.0, 0.0, kKrPi / 2.0);
+        EXPECT_EQ(truck.BuildDrawingItem(request), c.found) << c.id;
+        if (!c.found) {
+            EXPECT_TRUE(request.points.empty());
+            continue;
+        }
+        ASSERT_EQ(request.points.count(kSweptKeySingle), 1u);
+        EXPECT_NEAR(request.points[kSweptKeySingle].x, c.x, 1e-9);
+        EXPECT_NEAR(request.points[kSweptKeySingle].y, c.y, 1e-9);
     }
 }
