@@ -54,12 +54,14 @@ CQODefCalcAirplane::CQODefCalcAirplane(const CQODefDataAirplane& data, int32_t m
     SetAttributeSets(m_readSet, m_writtenSet);
     ComputeAttributes(mode);
     InitDriveParameters();
+    SetNoseGearAngle(CKrDiffPiAngle(0.0));
 }
 
 CQODefCalcAirplane::CQODefCalcAirplane(const CQODefDataAirplane& data, const CQODefAttrAirplane& set)
     : CQODefCalcVehicle(data), m_data(&data), m_readSet(&set), m_writtenSet(nullptr) {
     SetAttributeSets(m_readSet, nullptr);
     InitDriveParameters();
+    SetNoseGearAngle(CKrDiffPiAngle(0.0));
 }
 
 CQODefCalcAirplane::CQODefCalcAirplane(const CQODefDataAirplane& data, CQODefAttrAirplane& set)
@@ -67,6 +69,7 @@ CQODefCalcAirplane::CQODefCalcAirplane(const CQODefDataAirplane& data, CQODefAtt
     SetAttributeSets(m_readSet, m_writtenSet);
     if (!set.m_flag && !set.HasAnyValue()) ComputeAttributes(1);
     InitDriveParameters();
+    SetNoseGearAngle(CKrDiffPiAngle(0.0));
 }
 
 void CQODefCalcAirplane::InitDriveParameters() {

@@ -2,14 +2,15 @@
 // The calculation of one airplane: its default attribute sets (which dimensions, clearances, service
 // kinds, placed service vehicles and jet-blast contours are shown, and how), its dimension values and
 // reference points, the clearance distance of a clearance attribute, and the removal from a written set
-// of what the airplane does not have.
-//
-// The gear, wheel and steering pose and the swept-path items are not computed by this class yet: those
-// vehicle slots answer false and leave the caller's records as they are.
+// of what the airplane does not have. The pose and steering side (calc_airplane_gear.cpp) places the body,
+// the nose gear, the further wheel records and the steering reference point; the swept-path side
+// (calc_airplane_sweep.cpp) gives the plan points that trace an attribute pose by pose.
 
 #include <cstdint>
 
 #include "calc/calc_base.h"
+#include "calc/calc_placement.h"
+#include "geometry/block_descriptor.h"
 #include "objmodel/attribute_airplane.h"
 #include "objmodel/data_airplane.h"
 
@@ -32,18 +33,37 @@ public:
     bool ComputeAttributes(int32_t set) override;
     bool UpdateServicePoints() override;
 
-    bool PlaceAtLocation(const CKr2DLocation&, const CKr2DPoint&, int32_t, SSteeringRecord&) override { return false; }
-    bool MoveToLocation(bool, const CKr2DLocation&, SSteeringRecord&) override { return false; }
-    bool SteerTowards(SSteerRequest&) override { return false; }
-    void TransformPose(const CMatrix3D&) override {}
-    bool SetSteeringAngle(SSteeringRecord&) override { return false; }
-    bool ReadPose(CQODefArchive&) override { return false; }
-    bool WritePose(CQODefArchive&) const override { return false; }
-    CMatrix3D GetPoseMatrix(int32_t) const override { return CMatrix3D(); }
-    bool GetLocation(int32_t, SCalcLocationRecord&) const override { return false; }
-    bool GetPoseState(int32_t, SCalcPoseState&) const override { return false; }
-    bool BuildDrawingItem(SSweptPathRequest&) override { return false; }
-    bool AppendPoseRecord(std::vector<SCalcPoseRecord>&) const override { return false; }
+    // Pose slots (calc_airplane_gear.cpp).
+    bool PlaceAtLocation(const CKr2DLocation& location, const CKr2DPoint& offset, int32_t unused,
+                         SSteeringRecord& steering) override;
+    bool MoveToLocation(bool forward, const CKr2DLocation& location, SSteeringRecord& steering) override;
+    // Turns towards the point of the polyline at the wheelbase from the location; false, nothing moved,
+    // when the polyline has fewer than two points or no such point.
+    bool SteerTowards(SSteerRequest& request) override;
+    void TransformPose(const CMatrix3D& m) override;
+    bool SetSteeringAngle(SSteeringRecord& steering) override;
+    bool DrivePath(SDrivePathRequest& request) override;
+    bool ResetPose(const CMatrix3D& placement) override;
+    // A leading byte 1, then five floats: body x, y, heading, turning-centre x, y. A record cut short is
+    // refused and the pose stays.
+    bool ReadPose(CQODefArchive& archive) override;
+    bool WritePose(CQODefArchive& archive) const override;
+    // 0 and 1 the body pose, 2 the steering pose, any other index the identity.
+    CMatrix3D GetPoseMatrix(int32_t which) const override;
+    bool GetLocation(int32_t unit, SCalcLocationRecord& out) const override;
+    bool GetPoseState(int32_t unit, SCalcPoseState& out) const override;
+    bool AppendPoseRecord(std::vector<SCalcPoseRecord>& out) const override;
+    // The plan points of one swept-path attribute for one pose (calc_airplane_sweep.cpp).
+    bool BuildDrawingItem(SSweptPathRequest& request) override;
+
+    // The central placing step: body = placement x translation(-offset); nose gear, further wheels and
+    // steering pose follow from the body and the turning centre.
+    bool SetPose(const CMatrix3D& placement, const CPoint3D& offset, const CKr2DPoint& turningCentre);
+    // Steers the nose gear by the angle and stands the airplane at the origin with heading 0.
+    bool SetNoseGearAngle(const CKrDiffPiAngle& angle);
+    // The nose gear at its largest steering angle.
+    bool ApplyMaxNoseGearAngle();
+    const CCalcPlacement& GetPlacement() const { return m_placement; }
 
     // Code 0: unit code 16; 1: this object; 2: the wheelbase. Other codes: false.
     bool Query(SCalcQuery& request) override;
@@ -70,9 +90,17 @@ private:
     bool HasServiceKind(int kind) const;
     bool HasDimension(int32_t type);
     float A(int n) const;
+    double Wheelbase() const;
+    void FillOutlineCache();
+    // The outline point that bounds the swept path on one side in a turn, moved by the clearance.
+    CKr2DPoint ExtremePoint(bool right, const CKr2DPoint& turningCentre, double clearance) const;
+    void WriteSidePoints(SSweptPathRequest& request, const SQODefTypedPoint& code, int32_t id);
 
     const CQODefDataAirplane* m_data;
     const CQODefAttrAirplane* m_readSet;
     CQODefAttrAirplane* m_writtenSet;
     CQODefAttrAirplane m_ownSet;
+    CBlockDescriptor m_outline{0};  // the wing-tip zone of the outline drawing, built on first use
+    bool m_outlineBuilt = false;
+    CCalcPlacement m_placement;
 };
