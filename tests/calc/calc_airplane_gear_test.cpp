@@ -176,6 +176,42 @@ TEST(AirplaneGear, PlacingAtAHeadingKeepsTheNoseGearSteeringRelativeToTheBody) {
     EXPECT_TRUE(Near(written[0], 0.0, 20.0));
 }
 
+TEST(AirplaneGear, AsACombinationUnitItRecordsTheNoseGearAngleAndFollowsTheTowingUnit) {
+    const SAirplane data(12.6f, 1.3f, 3.8f);
+    CQODefCalcAirplane towing(data, 0);
+    towing.TransformPose(CMatrix3D(CKr2DLocation(0.0, 0.0, 0.4)));
+    CQODefCalcAirplane calc(data, 0);
+    calc.SetUnitSelection(32, nullptr, nullptr);
+    ASSERT_TRUE(calc.SetNoseGearAngle(CKrDiffPiAngle(0.3)));
+
+    std::vector<CKrDiffAngle> angles{CKrDiffAngle(1.0)};
+    std::vector<CKr2DPoint> centres;
+    SSteeringRecord record;
+    record.angles = &angles;
+    record.centres = &centres;
+    // Positioned by its nose gear (type 1, which a unit does not have): the body against the nose gear,
+    // appended, and the centre.
+    ASSERT_TRUE(calc.SetSteeringAngle(record));
+    ASSERT_EQ(angles.size(), 2u);
+    EXPECT_NEAR(angles[1].value, -0.3, 1e-6);
+    EXPECT_EQ(centres.size(), 1u);
+    // Positioned by its rear point (type 3): the steering point's angle goes in front as well.
+    calc.OwnDriveParameters().steeringReferenceType = 3;
+    ASSERT_TRUE(calc.SetNoseGearAngle(CKrDiffPiAngle(0.3)));
+    ASSERT_TRUE(calc.SetSteeringAngle(record));
+    EXPECT_EQ(angles.size(), 4u);
+    EXPECT_EQ(angles[1].value, 1.0);
+    EXPECT_EQ(centres.size(), 2u);
+
+    // Towed: the nose gear stands at its point and carries the towing unit's heading.
+    calc.SetUnitSelection(32, &towing, nullptr);
+    ASSERT_TRUE(calc.SetNoseGearAngle(CKrDiffPiAngle(0.3)));
+    EXPECT_NEAR(PlanHeading(calc.GetPlacement().noseGear), 0.4, 1e-12);
+    EXPECT_TRUE(Near(Origin(calc.GetPlacement().noseGear), 12.6, 0.0, 1e-5));
+    SCalcPoseState state;
+    EXPECT_TRUE(calc.GetPoseState(32, state));  // a unit answers for any unit code
+}
+
 TEST(AirplaneGear, MovingBackwardsMirrorsTheAngleTheCentreAndTheReferencePoint) {
     const SAirplane data(10.0f, 1.3f, 3.0f);
     const struct {
