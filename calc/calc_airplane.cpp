@@ -2,46 +2,20 @@
 
 #include <algorithm>
 
+#include "calc/calc_styles.h"
 #include "objmodel/regulations.h"
 #include "settings/unit_server.h"
 
 namespace {
 
-// {c, m}: an RGB colour with index 0, the mode byte, the plain line pattern and an extra value.
-CCadStyle Style(uint32_t rgb, int8_t mode, uint16_t extra = 0) {
-    CCadStyle s;
-    s.m_rgb = rgb;
-    s.m_colourIndex = 0;
-    s.m_mode = mode;
-    s.m_pattern = 0xFFF0;
-    s.m_extra = extra;
-    return s;
-}
-
 // Black with no colour index: what the jet-blast contours are drawn with until the user picks one.
 CCadStyle NoIndexStyle() {
-    CCadStyle s = Style(0x000000, 0);
+    CCadStyle s = CalcStyle(0x000000, 0);
     s.m_colourIndex = -1;
     return s;
 }
 
-void SetGroup(SQODefDisplayGroup& group, float value, const CCadStyle& style) {
-    group.m_text.clear();
-    group.m_value = value;
-    group.m_code = kAddedDisplayCode;
-    group.m_style = style;
-}
-
 void MakeOneItem(CQODefDwoUserData& entry) { entry.m_items.resize(1, kUnsetItem); }
-
-SQODefTypedPoint Point(uint32_t type, uint32_t index, float x, float y) {
-    SQODefTypedPoint p;
-    p.type = type;
-    p.index = index;
-    p.x = x;
-    p.y = y;
-    return p;
-}
 
 constexpr uint32_t kSideMask = 0x1F;
 
@@ -112,15 +86,15 @@ void CQODefCalcAirplane::ComputeSet1(CQODefAttrAirplane& set) {
     const bool imperial = UsesImperialUnits();
     set.m_showState = 2;
     set.SetMode(1);
-    SetGroup(set.m_group, 0.0f, Style(0xFFFFFF, 1));
+    SetAddedDisplayGroup(set.m_group, 0.0f, CalcStyle(0xFFFFFF, 1));
 
-    set.m_styles[2] = Style(0xFFFFFF, 1);
-    set.m_styles[3] = Style(0xFFFF, 0);
-    set.m_styles[4] = Style(0xFF, 0);
-    for (int key : {5, 6, 7, 8}) set.m_styles[key] = Style(0xFFFFFF, 1);
+    set.m_styles[2] = CalcStyle(0xFFFFFF, 1);
+    set.m_styles[3] = CalcStyle(0xFFFF, 0);
+    set.m_styles[4] = CalcStyle(0xFF, 0);
+    for (int key : {5, 6, 7, 8}) set.m_styles[key] = CalcStyle(0xFFFFFF, 1);
 
     set.m_displayStateA = 1;
-    set.m_style = Style(0xFF, 0);
+    set.m_style = CalcStyle(0xFF, 0);
     ServiceKindsOfSet1(set, imperial);
 
     WriteDimensionEntries(set, imperial);
@@ -129,14 +103,14 @@ void CQODefCalcAirplane::ComputeSet1(CQODefAttrAirplane& set) {
 
     if (A(21) > 0.0f) {
         set.m_displayStateB = 1;
-        SetGroup(set.m_airplaneGroup, 0.0f, Style(0xFF, 1));
-        set.m_secondStyle = Style(0xC0C0C0, 0);
+        SetAddedDisplayGroup(set.m_airplaneGroup, 0.0f, CalcStyle(0xFF, 1));
+        set.m_secondStyle = CalcStyle(0xC0C0C0, 0);
         set.m_text.clear();
     }
 
     for (int32_t id : {114, 115, 116, 117}) {
         CQODefDwoUserData& e = *set.m_entries.FindOrAdd(id);
-        SetGroup(e.m_group, 0.0f, Style(0x2DCC, 1));
+        SetAddedDisplayGroup(e.m_group, 0.0f, CalcStyle(0x2DCC, 1));
         e.m_extraValue = 0.01f;
         e.m_displayState = 1;
         e.m_pairFirst = 0.0f;
@@ -149,8 +123,8 @@ void CQODefCalcAirplane::WriteDimensionEntries(CQODefAttrAirplane& set, bool imp
         return HasDimension(id) ? set.m_entries.FindOrAdd(id).get() : nullptr;
     };
     auto clearance = [](CQODefDwoUserData& e, const CCadStyle& style, int32_t flag) {
-        SetGroup(e.m_group, 0.0f, style);
-        e.m_styles[3] = Style(style.m_rgb, 0, 150);
+        SetAddedDisplayGroup(e.m_group, 0.0f, style);
+        e.m_styles[3] = CalcStyle(style.m_rgb, 0, 150);
         e.m_extraValue = 0.03f;
         e.m_flag = flag;
         e.m_displayState = 1;
@@ -158,58 +132,58 @@ void CQODefCalcAirplane::WriteDimensionEntries(CQODefAttrAirplane& set, bool imp
 
     for (int32_t id : {49, 48, 47})
         if (CQODefDwoUserData* e = entry(id)) {
-            clearance(*e, Style(0xFF, 1), 4);
+            clearance(*e, CalcStyle(0xFF, 1), 4);
             MakeOneItem(*e);
             e->m_items[0] = 0;
             e->m_value = -1.0f;
         }
-    if (CQODefDwoUserData* e = entry(42)) clearance(*e, Style(0xFF00, 1), 1);
+    if (CQODefDwoUserData* e = entry(42)) clearance(*e, CalcStyle(0xFF00, 1), 1);
     if (CQODefDwoUserData* e = entry(46)) {
-        clearance(*e, Style(0xFF0000, 1), 4);
+        clearance(*e, CalcStyle(0xFF0000, 1), 4);
         e->m_value = imperial ? 2.7432f : 3.0f;
     }
     for (int32_t id : {102, 105, 103, 104})
         if (CQODefDwoUserData* e = entry(id)) {
-            SetGroup(e->m_group, 0.0f, Style(0xFF0000, 1));
+            SetAddedDisplayGroup(e->m_group, 0.0f, CalcStyle(0xFF0000, 1));
             e->m_extraValue = 0.01f;
             e->m_displayState = 1;
         }
     if (CQODefDwoUserData* e = entry(108)) {
-        SetGroup(e->m_group, imperial ? 0.09144f : 0.1f, Style(0xCC, 1));
+        SetAddedDisplayGroup(e->m_group, imperial ? 0.09144f : 0.1f, CalcStyle(0xCC, 1));
         e->m_extraValue = 0.01f;
         e->m_displayState = 2;
     }
     if (CQODefDwoUserData* e = entry(110)) {
-        SetGroup(e->m_group, 0.0f, Style(0xCC, 1));
+        SetAddedDisplayGroup(e->m_group, 0.0f, CalcStyle(0xCC, 1));
         e->m_extraValue = 0.01f;
         e->m_displayState = 1;
     }
     if (CQODefDwoUserData* e = entry(43)) {
-        clearance(*e, Style(0xFF, 1), 4);
+        clearance(*e, CalcStyle(0xFF, 1), 4);
         MakeOneItem(*e);
         e->m_value = -1.0f;
     }
     if (CQODefDwoUserData* e = entry(45)) {
-        SetGroup(e->m_group, 0.0f, Style(0xCC00, 1));
+        SetAddedDisplayGroup(e->m_group, 0.0f, CalcStyle(0xCC00, 1));
         e->m_extraValue = 0.03f;
         e->m_flag = 4;
         e->m_displayState = 1;
     }
     if (CQODefDwoUserData* e = entry(44)) {
-        clearance(*e, Style(0xFF, 1), 4);
+        clearance(*e, CalcStyle(0xFF, 1), 4);
         MakeOneItem(*e);
         e->m_value = -1.0f;
     }
     if (CQODefDwoUserData* e = entry(130)) {
-        SetGroup(e->m_group, 0.0f, Style(0xFF, 1));
-        e->m_styles[3] = Style(0xFF, 0, 150);
-        e->m_styles[4] = Style(0x808080, 1);
+        SetAddedDisplayGroup(e->m_group, 0.0f, CalcStyle(0xFF, 1));
+        e->m_styles[3] = CalcStyle(0xFF, 0, 150);
+        e->m_styles[4] = CalcStyle(0x808080, 1);
         MakeOneItem(*e);
         e->m_displayState = 1;
     }
     if (CQODefDwoUserData* e = entry(109)) {
-        SetGroup(e->m_group, imperial ? 0.3048f : 0.3f, Style(0xFFFF, 1));
-        e->m_styles[1] = Style(0xFFFFFF, 1);
+        SetAddedDisplayGroup(e->m_group, imperial ? 0.3048f : 0.3f, CalcStyle(0xFFFF, 1));
+        e->m_styles[1] = CalcStyle(0xFFFFFF, 1);
         e->m_flag = 5;
         e->m_value = 0.1f;
         e->m_extraValue = 0.01f;
@@ -218,7 +192,7 @@ void CQODefCalcAirplane::WriteDimensionEntries(CQODefAttrAirplane& set, bool imp
     const std::pair<int32_t, int32_t> sideViews[] = {{111, 7}, {113, 0}, {112, 14}};
     for (const auto& [id, flag] : sideViews)
         if (CQODefDwoUserData* e = entry(id)) {
-            e->m_styles[1] = Style(0xFF, 1, 150);
+            e->m_styles[1] = CalcStyle(0xFF, 1, 150);
             e->m_flag = flag;
         }
 }
@@ -238,7 +212,7 @@ void CQODefCalcAirplane::WriteJetBlastDisplay(CQODefAttrAirplane& set) {
         if (HasDimension(id)) {
             CQODefDwoUserData& e = *set.m_entries.FindOrAdd(id);
             e.m_flag = 1;
-            SetGroup(e.m_group, 0.0f, Style(colour, 1));
+            SetAddedDisplayGroup(e.m_group, 0.0f, CalcStyle(colour, 1));
             e.m_styles[3] = NoIndexStyle();
             e.m_extraValue = 0.05f;
             e.m_displayState = 1;
@@ -248,19 +222,19 @@ void CQODefCalcAirplane::WriteJetBlastDisplay(CQODefAttrAirplane& set) {
 void CQODefCalcAirplane::ComputeSet2(CQODefAttrAirplane& set) {
     set.m_showState = 2;
     set.SetMode(1);
-    set.m_group.m_style = Style(0xFFFFFF, 1);
-    set.m_styles[7] = Style(0xFFFFFF, 1);
-    set.m_styles[5] = Style(0xFFFFFF, 0);
+    set.m_group.m_style = CalcStyle(0xFFFFFF, 1);
+    set.m_styles[7] = CalcStyle(0xFFFFFF, 1);
+    set.m_styles[5] = CalcStyle(0xFFFFFF, 0);
     ServiceKindsOfSet2(set);
 }
 
 void CQODefCalcAirplane::ComputeSet3(CQODefAttrAirplane& set) {
     set.m_showState = 2;
     set.SetMode(1);
-    set.m_group.m_style = Style(0xFF0000, 1);
-    set.m_styles[2] = Style(0xFF0000, 1);
-    set.m_styles[6] = Style(0xFF0000, 1);
-    set.m_styles[7] = Style(0x8000, 1);
+    set.m_group.m_style = CalcStyle(0xFF0000, 1);
+    set.m_styles[2] = CalcStyle(0xFF0000, 1);
+    set.m_styles[6] = CalcStyle(0xFF0000, 1);
+    set.m_styles[7] = CalcStyle(0x8000, 1);
 }
 
 // ---------------------------------------------------------------- service points
@@ -269,10 +243,10 @@ void CQODefCalcAirplane::ServiceKindsOfSet1(CQODefAttrAirplane& set, bool imperi
     for (const SQODefServicePointPosition& position : m_data->servicePointPositions) {
         CQODefAttrShowStateEntry& e = set.m_servicePoints.FindOrAdd(position.kind);
         e.m_value = imperial ? 0.9144 : 1.0;
-        e.m_styles[1] = Style(0xFF00FF, 1);
-        e.m_styles[2] = Style(0xFF, 0);
-        e.m_styles[3] = Style(0xFF00FF, 1);
-        e.m_styles[4] = Style(0xFFFF, 0, 150);
+        e.m_styles[1] = CalcStyle(0xFF00FF, 1);
+        e.m_styles[2] = CalcStyle(0xFF, 0);
+        e.m_styles[3] = CalcStyle(0xFF00FF, 1);
+        e.m_styles[4] = CalcStyle(0xFFFF, 0, 150);
         e.m_displayState = 1;
     }
 }
@@ -282,8 +256,8 @@ void CQODefCalcAirplane::ServiceKindsOfSet2(CQODefAttrAirplane& set) const {
         if (!HasServiceKind(kind)) continue;
         CQODefAttrShowStateEntry& e = set.m_servicePoints.FindOrAdd(kind);
         e.m_value = 1.0;
-        e.m_styles[1] = Style(0xFF00FF, 1);
-        e.m_styles[3] = Style(0xFF00FF, 1);
+        e.m_styles[1] = CalcStyle(0xFF00FF, 1);
+        e.m_styles[3] = CalcStyle(0xFF00FF, 1);
         e.m_displayState = 1;
     }
 }
@@ -291,11 +265,11 @@ void CQODefCalcAirplane::ServiceKindsOfSet2(CQODefAttrAirplane& set) const {
 void CQODefCalcAirplane::ServiceArrangementStyles(CQODefAttrAirplane& set) const {
     SQODefPlacedObjectDisplay& placed = set.m_placedObjects;
     placed.m_displayState = 1;
-    placed.m_styles[1] = Style(0xFFBF7F, 1);
-    placed.m_styles[2] = Style(0xFFBF7F, 1);
-    placed.m_styles[4] = Style(0xFFBF7F, 0);
-    placed.m_styles[3] = Style(0xFFFFFF, 0);
-    placed.m_styles[8] = Style(0xFFFFFF, 1);
+    placed.m_styles[1] = CalcStyle(0xFFBF7F, 1);
+    placed.m_styles[2] = CalcStyle(0xFFBF7F, 1);
+    placed.m_styles[4] = CalcStyle(0xFFBF7F, 0);
+    placed.m_styles[3] = CalcStyle(0xFFFFFF, 0);
+    placed.m_styles[8] = CalcStyle(0xFFFFFF, 1);
 }
 
 bool CQODefCalcAirplane::UpdateServicePoints() {
@@ -334,31 +308,31 @@ bool CQODefCalcAirplane::Query(SCalcQuery& request) {
 bool CQODefCalcAirplane::GetDimensionValues(CQODefTypedPointList& out) const {
     std::vector<SQODefTypedPoint>& points = out.Points();
     const float a3 = A(3), a7 = A(7), a8 = A(8), a35 = A(35);
-    points.push_back(Point(a3 > 0.0f ? 108 : 107, 0, a3, 0.0f));
-    points.push_back(Point(102, 0, A(14), 0.0f));
-    points.push_back(Point(105, 0, A(13), 0.0f));
-    points.push_back(Point(45, 0, a7, a8));
-    points.push_back(Point(110, 0, a7, 0.0f));
-    points.push_back(Point(103, 0, a35, A(36)));
-    points.push_back(Point(104, 0, a35, 0.0f));
-    points.push_back(Point(43, 2, a3, A(4)));
-    points.push_back(Point(44, 2, a7, a8));
-    for (uint32_t type : {49u, 48u, 47u}) points.push_back(Point(type, 1, 0.0f, 0.0f));
-    points.push_back(Point(42, 0, 0.0f, 0.0f));
+    points.push_back(SQODefTypedPoint{a3 > 0.0f ? 108u : 107u, 0, a3, 0.0f});
+    points.push_back(SQODefTypedPoint{102, 0, A(14), 0.0f});
+    points.push_back(SQODefTypedPoint{105, 0, A(13), 0.0f});
+    points.push_back(SQODefTypedPoint{45, 0, a7, a8});
+    points.push_back(SQODefTypedPoint{110, 0, a7, 0.0f});
+    points.push_back(SQODefTypedPoint{103, 0, a35, A(36)});
+    points.push_back(SQODefTypedPoint{104, 0, a35, 0.0f});
+    points.push_back(SQODefTypedPoint{43, 2, a3, A(4)});
+    points.push_back(SQODefTypedPoint{44, 2, a7, a8});
+    for (uint32_t type : {49u, 48u, 47u}) points.push_back(SQODefTypedPoint{type, 1, 0.0f, 0.0f});
+    points.push_back(SQODefTypedPoint{42, 0, 0.0f, 0.0f});
     const std::vector<SQODefJetBlastContour>& contours = m_data->jetBlast.contours;
     auto hasLevel = [&](int level) {
         return std::any_of(contours.begin(), contours.end(),
                            [level](const SQODefJetBlastContour& c) { return c.Level() == level; });
     };
-    if (hasLevel(0)) points.push_back(Point(12, 0, 0.0f, 0.0f));
-    if (hasLevel(1)) points.push_back(Point(11, 0, 0.0f, 0.0f));
-    if (A(20) > 0.0f) points.push_back(Point(46, 0, A(19), A(20)));
-    points.push_back(Point(130, 0, 0.0f, 0.0f));
+    if (hasLevel(0)) points.push_back(SQODefTypedPoint{12, 0, 0.0f, 0.0f});
+    if (hasLevel(1)) points.push_back(SQODefTypedPoint{11, 0, 0.0f, 0.0f});
+    if (A(20) > 0.0f) points.push_back(SQODefTypedPoint{46, 0, A(19), A(20)});
+    points.push_back(SQODefTypedPoint{130, 0, 0.0f, 0.0f});
     const bool hasRecords = m_data->mainBlock[CQODefDataAirplane::kRecordCountByte] != 0;
-    if (hasRecords && m_data->SecondFloat(48) > 0.0f) points.push_back(Point(111, 0, 0.0f, 0.0f));
-    if (hasRecords && m_data->SecondFloat(24) > 0.0f) points.push_back(Point(113, 0, 0.0f, 0.0f));
-    if (m_data->SecondFloat(32) > 0.0f) points.push_back(Point(112, 0, 0.0f, 0.0f));
-    for (uint32_t type : {114u, 115u, 116u, 117u}) points.push_back(Point(type, 0, 0.0f, 0.0f));
+    if (hasRecords && m_data->SecondFloat(48) > 0.0f) points.push_back(SQODefTypedPoint{111, 0, 0.0f, 0.0f});
+    if (hasRecords && m_data->SecondFloat(24) > 0.0f) points.push_back(SQODefTypedPoint{113, 0, 0.0f, 0.0f});
+    if (m_data->SecondFloat(32) > 0.0f) points.push_back(SQODefTypedPoint{112, 0, 0.0f, 0.0f});
+    for (uint32_t type : {114u, 115u, 116u, 117u}) points.push_back(SQODefTypedPoint{type, 0, 0.0f, 0.0f});
     return true;
 }
 
@@ -368,21 +342,21 @@ bool CQODefCalcAirplane::GetReferencePoints(CQODefTypedPointList& out) const {
     const float a3 = A(3), a35 = A(35), a36 = A(36);
     const float a7 = std::max(A(7), 0.1f);
     if (unit == 0) {
-        points.push_back(Point(1, unit, a3, 0.0f));
-        points.push_back(Point(2, unit, a35, 0.0f));
+        points.push_back(SQODefTypedPoint{1, unit, a3, 0.0f});
+        points.push_back(SQODefTypedPoint{2, unit, a35, 0.0f});
     }
-    points.push_back(Point(3, unit, -0.1f, 0.0f));
-    if (unit == 0 && a3 > 0.0f) points.push_back(Point(4, unit, a3, 0.0f));
-    points.push_back(Point(11, unit, a3, 0.0f));
-    points.push_back(Point(12, unit, a35, 0.0f));
-    points.push_back(Point(13, unit, a7, 0.0f));
-    if (a36 > 0.0f) points.push_back(Point(19, unit, a35, a36));
-    points.push_back(Point(18, unit, A(13), 0.0f));
-    points.push_back(Point(20, unit, A(14), 0.0f));
-    points.push_back(Point(14, unit, a7, A(8)));
-    points.push_back(Point(15, unit, a7, -A(8)));
-    points.push_back(Point(16, unit, A(11), A(12)));
-    points.push_back(Point(17, unit, A(11), -A(12)));
+    points.push_back(SQODefTypedPoint{3, unit, -0.1f, 0.0f});
+    if (unit == 0 && a3 > 0.0f) points.push_back(SQODefTypedPoint{4, unit, a3, 0.0f});
+    points.push_back(SQODefTypedPoint{11, unit, a3, 0.0f});
+    points.push_back(SQODefTypedPoint{12, unit, a35, 0.0f});
+    points.push_back(SQODefTypedPoint{13, unit, a7, 0.0f});
+    if (a36 > 0.0f) points.push_back(SQODefTypedPoint{19, unit, a35, a36});
+    points.push_back(SQODefTypedPoint{18, unit, A(13), 0.0f});
+    points.push_back(SQODefTypedPoint{20, unit, A(14), 0.0f});
+    points.push_back(SQODefTypedPoint{14, unit, a7, A(8)});
+    points.push_back(SQODefTypedPoint{15, unit, a7, -A(8)});
+    points.push_back(SQODefTypedPoint{16, unit, A(11), A(12)});
+    points.push_back(SQODefTypedPoint{17, unit, A(11), -A(12)});
     return true;
 }
 

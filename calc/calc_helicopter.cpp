@@ -19,16 +19,6 @@ enum : int32_t {
     kIdSkids = 202,
 };
 
-
-SQODefTypedPoint TypedPoint(uint32_t type, uint32_t index, float x, float y) {
-    SQODefTypedPoint p;
-    p.type = type;
-    p.index = index;
-    p.x = x;
-    p.y = y;
-    return p;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- construction
@@ -149,9 +139,9 @@ void CQODefCalcHelicopter::ComputeSet3(CQODefAttrHelicopter& set) {
 
 bool CQODefCalcHelicopter::GetDimensionValues(CQODefTypedPointList& out) const {
     std::vector<SQODefTypedPoint>& points = out.Points();
-    points.push_back(TypedPoint(kIdLabel, 0, 0.0f, 0.0f));
-    points.push_back(TypedPoint(kIdBody, 0, 0.0f, 0.0f));
-    points.push_back(TypedPoint(HasSteeredWheel() ? kIdSteeredWheel : kIdSkids, 0, 0.0f, 0.0f));
+    points.push_back(SQODefTypedPoint{kIdLabel, 0, 0.0f, 0.0f});
+    points.push_back(SQODefTypedPoint{kIdBody, 0, 0.0f, 0.0f});
+    points.push_back(SQODefTypedPoint{uint32_t(HasSteeredWheel() ? kIdSteeredWheel : kIdSkids), 0, 0.0f, 0.0f});
     return true;
 }
 
@@ -159,13 +149,13 @@ bool CQODefCalcHelicopter::GetReferencePoints(CQODefTypedPointList& out) const {
     std::vector<SQODefTypedPoint>& points = out.Points();
     const uint32_t unit = static_cast<uint32_t>(GetUnitCode());
     if (IsWheeled()) {
-        points.push_back(TypedPoint(40, unit, H(3), 0.0f));
-        points.push_back(TypedPoint(50, unit, H(3), 0.0f));
+        points.push_back(SQODefTypedPoint{40, unit, H(3), 0.0f});
+        points.push_back(SQODefTypedPoint{50, unit, H(3), 0.0f});
     } else {
-        points.push_back(TypedPoint(41, unit, H(0), 0.0f));
-        points.push_back(TypedPoint(51, unit, H(0), 0.0f));
+        points.push_back(SQODefTypedPoint{41, unit, H(0), 0.0f});
+        points.push_back(SQODefTypedPoint{51, unit, H(0), 0.0f});
     }
-    if (unit != 0) points.push_back(TypedPoint(3, unit, -0.1f, 0.0f));
+    if (unit != 0) points.push_back(SQODefTypedPoint{3, unit, -0.1f, 0.0f});
     return true;
 }
 
