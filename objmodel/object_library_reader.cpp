@@ -38,12 +38,13 @@ bool ReadBlobColumn(sqlite3_stmt* statement, int column, std::vector<std::uint8_
 
 // Decodes a head record column; a NULL or damaged head leaves the record's defaults. The read's own
 // result is not what decides: lists and filters go on with the fields that were there.
-void ReadHeadColumn(sqlite3_stmt* statement, int column, CQODefObjectInfo& info) {
-    if (sqlite3_column_type(statement, column) == SQLITE_NULL) return;
+bool ReadHeadColumn(sqlite3_stmt* statement, int column, CQODefObjectInfo& info) {
+    if (sqlite3_column_type(statement, column) == SQLITE_NULL) return false;
     const void* head = sqlite3_column_blob(statement, column);
-    CQODefArchive archive;
+    // Lists decode a head per row: one archive per thread keeps its buffer from row to row.
+    thread_local CQODefArchive archive;
     archive.ReadStream().SetBuffer(head, head ? static_cast<std::size_t>(sqlite3_column_bytes(statement, column)) : 0);
-    info.Read(archive);
+    return info.Read(archive);
 }
 
 bool ReadFirstBlob(const std::string& sql, const CKrSQLiteParams& params, std::vector<std::uint8_t>& out) {
@@ -425,8 +426,11 @@ bool CQODefDBReader::QueryObjectList(SQODefListCursor& cursor, const SQODefListQ
         cursor.statement.reset();
         return false;
     }
-    row.info = CQODefObjectInfo();  // nothing of the previous row may stay behind a damaged head
-    ReadHeadColumn(statement, 0, row.info);
+    // Nothing of the previous row may stay behind a damaged head. A head whose chunk header reads sets
+    // every field but the id (kept when its own chunk fails), so the record is only renewed when the
+    // header fails; reusing it keeps its strings' and lists' storage from row to row.
+    row.info.objectId = 0;
+    if (!ReadHeadColumn(statement, 0, row.info)) row.info = CQODefObjectInfo();
     // The value strings of the previous row are reused: a list of thousands of rows allocates once.
     row.values.resize(query.columns.size());
     for (std::size_t i = 0; i < query.columns.size(); ++i) {

@@ -407,6 +407,26 @@ TEST_F(ObjectLibraryReader, ListStatementAsTheProgramBuildsIt) {
                  "b.fObjId  where  CAST(f12 AS REAL)  > 5 AND  fFilter=0  ORDER BY  CAST(f12 AS REAL)  DESC");
 }
 
+// Rows reuse one head record: a NULL head, a head that does not decode, and a head whose id chunk fails
+// after a good row must all come out without the previous row's fields.
+TEST_F(ObjectLibraryReader, ListRowsNeverKeepThePreviousRowsHead) {
+    CQODefDBReader::CloseLibrary();
+    // 1004: a head record header followed by an id chunk with the wrong tag.
+    ASSERT_TRUE(CQODefDBReader::OpenLibrary(
+        MakeLibrary("stale-heads.hgr3obj", "UPDATE tObjData SET fHead=x'AB430A0000' WHERE fObjId='1004';"), ""));
+    SQODefListQuery query;
+    query.columns.push_back({3, 1, 0, 1, ""});
+    const std::vector<SListRow> rows = RunList(query);
+    std::vector<unsigned> ids;
+    std::vector<std::string> names;
+    for (const SListRow& r : rows) {
+        ids.push_back(r.objectId);
+        names.push_back(r.designation);
+    }
+    EXPECT_EQ(ids, (std::vector<unsigned>{1001, 0, 0, 1003, 19999}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Heron 100%", "", "", "O'Brien Lifter", "Tern 19999"}));
+}
+
 TEST_F(ObjectLibraryReader, ListsSortAndFilterNumericAndTextColumns) {
     const struct {
         const char* name;
