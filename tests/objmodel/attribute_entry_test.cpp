@@ -193,15 +193,15 @@ TEST(AttributeEntry, ConstructionClearAndValues) {
 
 // ---------------------------------------------------------------- lists
 
-struct Spec {
+struct ListEntry {
     int id;
     const char* label;  // "" = unset
 };
 
-CQODefDwoUserDataList MakeList(const std::vector<Spec>& specs) {
+CQODefDwoUserDataList MakeList(const std::vector<ListEntry>& entries) {
     CQODefDwoUserDataList list;
     // Built by appending, so the order of the table is the order of the list.
-    for (const Spec& s : specs) {
+    for (const ListEntry& s : entries) {
         CQODefDwoUserDataList one;
         one.FindOrAdd(s.id)->m_label = s.label;
         list.Merge(one);
@@ -209,7 +209,7 @@ CQODefDwoUserDataList MakeList(const std::vector<Spec>& specs) {
     return list;
 }
 
-void ExpectList(const CQODefDwoUserDataList& list, const std::vector<Spec>& expected) {
+void ExpectList(const CQODefDwoUserDataList& list, const std::vector<ListEntry>& expected) {
     ASSERT_EQ(list.Size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(list.Entries()[i]->m_id, expected[i].id) << i;
@@ -221,7 +221,7 @@ TEST(AttributeEntryList, CombiningPairsById) {
     enum Op { kIntersect, kRemoveEqual, kMerge };
     const struct {
         Op op;
-        std::vector<Spec> left, right, expected;
+        std::vector<ListEntry> left, right, expected;
     } cases[] = {
         {kIntersect, {{1, "a"}, {2, "b"}, {3, "c"}}, {{3, "x"}, {2, "b"}, {9, "z"}}, {{1, "a"}, {2, "b"}, {3, ""}}},
         {kIntersect, {{1, "a"}}, {{1, ""}}, {{1, "a"}}},
