@@ -41,6 +41,7 @@ protected:
 };
 
 class CKr2DLocation;
+class CPoint2D;
 
 class CKr2DPoint : public CKrParBase {
 public:
@@ -50,6 +51,7 @@ public:
     CKr2DPoint& operator=(const CKr2DPoint&) = default;
 
     static CKr2DPoint FromDoubles(const double* p) { return CKr2DPoint(p[0], p[1]); }
+    CPoint2D ToPoint2D() const;
 
     std::string ToString(bool withTag) const override;
     bool FromString(const std::string& text) override;

@@ -14,6 +14,8 @@ constexpr double k2DTolerance = 1e-7;
 
 CKr2DPoint CPoint2D::ToKr2DPoint() const { return CKr2DPoint(x, y); }
 
+CPoint2D CKr2DPoint::ToPoint2D() const { return CPoint2D(x, y); }
+
 double CPoint3D::DistanceTo(const CPoint3D& other) const {
     const double dx = x - other.x;
     const double dy = y - other.y;

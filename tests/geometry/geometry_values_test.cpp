@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "geometry/angles.h"
+#include "geometry/transform_matrix.h"
 #include "tests/support/comma_locale.h"
 
 namespace {
@@ -147,6 +148,16 @@ TEST(Kr2DPoint, DistancesAnglesAndExtents) {
     const CKr2DLocation l = CKr2DPoint(1, 2).ToLocation(CKrAngle(0.25));
     EXPECT_EQ(l.heading, 0.25);
     EXPECT_TRUE(l.IsValid());
+}
+
+TEST(Kr2DPoint, PlainHolderConversions) {
+    const CPoint2D plain = CKr2DPoint(1.25, -3.5).ToPoint2D();
+    EXPECT_EQ(plain.x, 1.25);
+    EXPECT_EQ(plain.y, -3.5);
+    const CKr2DPoint back = plain.ToKr2DPoint();
+    EXPECT_TRUE(back.IsValid());
+    EXPECT_EQ(back.x, 1.25);
+    EXPECT_EQ(back.y, -3.5);
 }
 
 TEST(Kr2DPoint, MirrorModes) {
