@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabBar>
@@ -132,6 +133,11 @@ bool CTopBar::SearchBoxHasFocus() const {
 }
 
 void CTopBar::LayoutTopBar() {
+    // The letter stays as the button's text where the icon cannot be loaded: the button must not go blank.
+    if (m_historyButton->icon().isNull()) {
+        const QIcon icon(":/res/ICON/#140");
+        if (!icon.availableSizes().isEmpty()) m_historyButton->setIcon(icon);
+    }
     m_tabs->setGeometry(0, 0, width(), m_tabs->sizeHint().height());
     const int rowTop = m_tabs->height() + 3;
     int x = m_viewLeft ? mapFromGlobal(QPoint(m_viewLeft(), 0)).x() : 300;

@@ -1,8 +1,8 @@
 #pragma once
 // The bar above both panes: the search box with its label, the File / Overview / Compare tabs, the
-// view-mode (or alignment) list, the zoom list, the compare fill list and the history button "H". It shows
-// what the document's top-bar state says and hands every choice to the document; every 300 ms it lines
-// its lists up with the left edge of the drawing view.
+// view-mode (or alignment) list, the zoom list, the compare fill list and the history button (its icon,
+// or "H" where the icon is missing). It shows what the document's top-bar state says and hands every
+// choice to the document; every 300 ms it lines its lists up with the left edge of the drawing view.
 
 #include <QBasicTimer>
 #include <QWidget>

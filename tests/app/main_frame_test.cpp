@@ -6,12 +6,14 @@
 #include <QAbstractItemView>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QToolButton>
 #include <QWheelEvent>
 #include <cmath>
 
 #include "app/document/tarvik_doc.h"
 #include "app/frame/main_frame.h"
 #include "app/frame/tarvik_view.h"
+#include "app/frame/top_bar.h"
 #include "app/frame/tt_combo_box.h"
 #include "platform/printengine/print_document.h"
 #include "platform/printengine/print_preview.h"
@@ -148,6 +150,14 @@ TEST_F(MainFrameTest, StatusPanesFollowTheDocument) {
     EXPECT_EQ(bar.GetPaneTooltip(CStatusBarZRB::kRegulationPane), "Its tooltip");
     bar.SetPaneText(CStatusBarZRB::kRegulationPane, "Short");
     EXPECT_EQ(bar.GetPaneTooltip(CStatusBarZRB::kRegulationPane), "Its tooltip");
+}
+
+TEST_F(MainFrameTest, TheHistoryButtonShowsItsIcon) {
+    CTopBar bar(*m_doc);
+    bar.LayoutTopBar();
+    const QIcon icon = bar.HistoryButton().icon();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_FALSE(icon.pixmap(16, 16).toImage().isNull());
 }
 
 TEST(TooltipComboBox, ShowsOnlyTextsThatDoNotFit) {
