@@ -111,6 +111,109 @@ TEST(AirplaneParts, NoseGearTurnsWithItsSteeringAboutItsOwnPosition) {
     EXPECT_EQ(transforms.size(), 1u);
 }
 
+TEST(AirplaneParts, ExtraLinesAndTheOptionalDetail) {
+    const CCadStyle kExtra(0x444444), kOptional(0x555555);
+    enum EStored { kBoth, kNoExtra, kNoOptional };
+    const struct {
+        bool extraStyle, optionBit, optionalStyle;
+        EStored stored;
+        bool answer;
+        std::vector<std::string> pens;  // per entity: "extra" or "optional"
+    } cases[] = {
+        {true, true, true, kBoth, true, {"extra", "optional"}},
+        {true, false, true, kBoth, true, {"extra"}},
+        {true, true, false, kBoth, true, {"extra"}},
+        {false, true, true, kBoth, true, {"optional"}},
+        {false, false, false, kNoExtra, true, {}},
+        {true, false, false, kNoExtra, false, {}},
+        {false, true, true, kNoOptional, false, {}},
+        {false, false, true, kNoOptional, true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.extraStyle << c.optionBit << c.optionalStyle << " stored " << c.stored);
+        SAirplane a;
+        if (c.stored != kNoExtra)
+            a.data.drawingParts.parts[SQODefDrawingKey{1, 7}].elements.elements = {Line(0, 1, 4, 1)};
+        if (c.stored != kNoOptional)
+            a.data.drawingParts.parts[SQODefDrawingKey{1, 2}].elements.elements = {Line(0, 2, 4, 2)};
+        a.data.SetDrawingOptions(c.optionBit ? 1 : 0);
+        a.Set().SetStyle(4, c.extraStyle ? kExtra : CCadStyle());
+        a.Set().SetStyle(5, c.optionalStyle ? kOptional : CCadStyle());
+        CQODefCadAirplane cad(*a.calc);
+        CBlockDescriptor out;
+        EXPECT_EQ(cad.DrawTopExtraLines(out), c.answer);
+        if (!c.answer) continue;
+        std::vector<std::string> pens;
+        for (const CCadEntity& e : out.m_entities) {
+            EXPECT_EQ(e.m_layerName, "plane");
+            pens.push_back(e.m_penStyle == kExtra ? "extra" : e.m_penStyle == kOptional ? "optional" : "?");
+        }
+        EXPECT_EQ(pens, c.pens);
+    }
+}
+
+TEST(AirplaneParts, DetailLinesAndAreaOnlyWithTheirStyles) {
+    SAirplane a;
+    a.data.drawingParts.parts[SQODefDrawingKey{1, 4}].elements.elements = {Line(0, 2, 4, 2)};
+    StoreRectangle(a.data, 1, 100, 0, 0, 4, 4);
+    a.Set().SetStyle(2, CCadStyle());
+    a.Set().SetStyle(3, CCadStyle());
+    CQODefCadAirplane cad(*a.calc);
+    CBlockDescriptor none;
+    ASSERT_TRUE(cad.DrawTopDetailLines(none, true));
+    ASSERT_TRUE(cad.DrawTopArea(none));
+    EXPECT_EQ(none.GetCount(), 0u);
+    a.Set().SetStyle(2, kDetail);
+    a.Set().SetStyle(3, kTyre);
+    CBlockDescriptor details, referenced, area;
+    ASSERT_TRUE(cad.DrawTopDetailLines(details, true));
+    EXPECT_EQ(Dump(details), std::vector<std::string>{"Line: From[0.000:2.000] To[4.000:2.000]"});
+    EXPECT_EQ(details.GetEntity(0).m_penStyle, kDetail);
+    ASSERT_TRUE(cad.DrawTopDetailLines(referenced, false));
+    EXPECT_EQ(referenced.GetEntity(0).m_geometry.reference.name, "2.5.1.4");
+    EXPECT_EQ(referenced.GetEntity(0).m_penStyle, kDetail);
+    ASSERT_TRUE(cad.DrawTopArea(area));
+    ASSERT_EQ(area.GetCount(), 1u);
+    EXPECT_EQ(area.GetEntity(0).m_fillStyle, kTyre);
+    EXPECT_EQ(area.GetEntity(0).m_layerName, "plane");
+    EXPECT_EQ(area.GetEntity(0).m_area.m_outline.m_vertices.size(), 4u);
+    // Missing stored parts fail.
+    a.data.drawingParts.parts.erase(SQODefDrawingKey{1, 4});
+    a.data.drawingParts.parts.erase(SQODefDrawingKey{1, 100});
+    CQODefCadAirplane fresh(*a.calc);
+    CBlockDescriptor missing;
+    EXPECT_FALSE(fresh.DrawTopDetailLines(missing, true));
+    EXPECT_FALSE(fresh.DrawTopArea(missing));
+}
+
+TEST(AirplaneParts, TwoWheelGroupsDrawTheNoseAndMainGearAndOneItem) {
+    SAirplane a;
+    a.data.wheelGroups.groups.resize(2);
+    a.calc = std::make_unique<CQODefCalcAirplane>(a.data, 1);
+    a.Set().SetStyle(7, kTyre);
+    CQODefCadAirplane cad(*a.calc);
+    CBlockDescriptor gears;
+    ASSERT_TRUE(cad.DrawGears(gears));
+    EXPECT_EQ(gears.GetCount(), 2u);
+    CBlockPtrList items;
+    ASSERT_TRUE(cad.DrawGearItems(items));
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0]->GetCount(), 1u);
+    // No wheel group at all: no gear, and the nose gear's item stays (empty) to pair with its transform.
+    a.data.wheelGroups.groups.clear();
+    a.calc = std::make_unique<CQODefCalcAirplane>(a.data, 1);
+    a.Set().SetStyle(7, kTyre);
+    CQODefCadAirplane bare(*a.calc);
+    CBlockDescriptor noGears;
+    ASSERT_TRUE(bare.DrawGears(noGears));
+    EXPECT_EQ(noGears.GetCount(), 0u);
+    CBlockPtrList noItems;
+    ASSERT_TRUE(bare.DrawGearItems(noItems));
+    ASSERT_EQ(noItems.size(), 1u);
+    EXPECT_EQ(noItems[0]->GetCount(), 0u);
+}
+
 TEST(AirplaneParts, SuctionAreasOnBothSidesOfEachEngineAndThePilotEyeMarker) {
     SAirplane a;
     a.data.SetEngines({{4.0f, 6.0f, 8.0f, 2.0f}});

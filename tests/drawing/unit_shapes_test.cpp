@@ -89,6 +89,31 @@ TEST(UnitShapes, WheelGroupsOnOneAxleLineShareABar) {
     EXPECT_NEAR(shape.tracePoints[6].DistanceTo(CKr2DPoint(0.0, 1.0)), 0.2, 1e-6);
 }
 
+TEST(UnitShapes, AxleBarStandsOnTheAxleLineToTheMillimetre) {
+    const struct {
+        float x1, x2;
+        double bar;  // the bar's centre line
+    } cases[] = {{3.45f, 3.4504f, 3.45}, {-2.5f, -2.5f, -2.5}, {0.0f, 0.0009f, 0.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bar);
+        CQODefWheelGroupList groups;
+        CQODefGadgetDataWheel bare = Group(c.x1, 3.0f);
+        bare.tyres.clear();  // a group without tyres adds nothing and joins no bar
+        groups.groups = {Group(c.x1, 1.0f), bare, Group(c.x2, -1.0f)};
+        SEnvelopeShape shape;
+        AddWheelGroupShapes(groups, shape, 0.0);
+        ASSERT_EQ(shape.body.GetCount(), 2u * 2u + 4u);
+        ASSERT_EQ(shape.tracePoints.size(), 6u);
+        CBlockDescriptor bar;
+        for (size_t i = 4; i < 8; ++i) bar.AddEntity(shape.body.GetEntity(static_cast<int>(i)));
+        CKr2DPoint min, max;
+        ASSERT_TRUE(bar.GetExtents(min, max));
+        EXPECT_NEAR(min.x, c.bar - 0.02, 1e-9);
+        EXPECT_NEAR(max.x, c.bar + 0.02, 1e-9);
+        EXPECT_NEAR(max.y - min.y, 2.0, 1e-6);
+    }
+}
+
 TEST(UnitShapes, WheelExtentWidenedAcrossByTheMargin) {
     CQODefWheelGroupList groups;
     groups.groups = {Group(0.0f, 1.0f), Group(4.0f, -1.0f)};
