@@ -7,6 +7,7 @@
 
 #include "calc/swept_path_request.h"
 #include "drawing/base/cad_base.h"
+#include "drawing/support/support_records.h"
 #include "geometry/entities/arc_descriptor.h"
 #include "geometry/simplification/arc_fit.h"
 #include "objmodel/attribute_entry.h"
@@ -109,7 +110,7 @@ bool CQODefCadVehicle::DrawSweptPathItem(const CSweptPathRecordContainer& contai
 bool CQODefCadVehicle::ApplyAttributeStyle(const CQODefDwoUserData& entry, CAreaItemList& areas,
                                            CPolylineItemList& polylines) {
     const SQODefDisplayGroup& group = entry.m_group;
-    const bool hasValue = group.m_value >= 0.0f;
+    const bool hasValue = HasMainValue(entry);
     for (const std::shared_ptr<CCadAreaWithAttr>& area : areas) {
         area->m_fillStyle = group.m_style;
         area->m_penStyle = entry.GetStyle(3);

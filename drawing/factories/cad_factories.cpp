@@ -8,11 +8,11 @@
 
 namespace {
 
-TCQODefCadFactoryInstance<CQODefCadAirplane, CQODefCalcAirplane> g_airplaneFactory;
-TCQODefCadFactoryInstance<CQODefCadCombination, CQODefCalcCombination> g_combinationFactory;
-TCQODefCadFactoryInstance<CQODefCadHelicopter, CQODefCalcHelicopter> g_helicopterFactory;
-TCQODefCadFactoryInstance<CQODefCadTrailer, CQODefCalcTrailer> g_trailerFactory;
-TCQODefCadFactoryInstance<CQODefCadTruck, CQODefCalcTruck> g_truckFactory;
+TCQODefCadFactoryInstance<CQODefCadAirplane, CQODefCalcAirplane> CQODefCadAirplaneFactory;
+TCQODefCadFactoryInstance<CQODefCadCombination, CQODefCalcCombination> CQODefCadCombinationFactory;
+TCQODefCadFactoryInstance<CQODefCadHelicopter, CQODefCalcHelicopter> CQODefCadHelicopterFactory;
+TCQODefCadFactoryInstance<CQODefCadTrailer, CQODefCalcTrailer> CQODefCadTrailerFactory;
+TCQODefCadFactoryInstance<CQODefCadTruck, CQODefCalcTruck> CQODefCadTruckFactory;
 
 }  // namespace
 
@@ -25,11 +25,11 @@ IQODefCadFactoryInstance* FindCadFactory(int id) {
 
 void RegisterDrawingFactories() {
     // The registry keeps the first factory of a key, so a second call changes nothing.
-    RegisterCadFactory(kClassCalcAirplane, g_airplaneFactory);
-    RegisterCadFactory(kClassCalcCombination, g_combinationFactory);
-    RegisterCadFactory(kClassCalcHelicopter, g_helicopterFactory);
-    RegisterCadFactory(kClassCalcTrailer, g_trailerFactory);
-    RegisterCadFactory(kClassCalcTruck, g_truckFactory);
+    RegisterCadFactory(kClassCalcAirplane, CQODefCadAirplaneFactory);
+    RegisterCadFactory(kClassCalcCombination, CQODefCadCombinationFactory);
+    RegisterCadFactory(kClassCalcHelicopter, CQODefCadHelicopterFactory);
+    RegisterCadFactory(kClassCalcTrailer, CQODefCadTrailerFactory);
+    RegisterCadFactory(kClassCalcTruck, CQODefCadTruckFactory);
 }
 
 std::unique_ptr<CQODefCadBase> CreateCadByCalc(CQODefCalcBase& calc) {

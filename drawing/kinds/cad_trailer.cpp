@@ -293,9 +293,10 @@ bool CQODefCadTrailer::DrawSideWheels(std::size_t u, CBlockDescriptor& out) {
 
 bool CQODefCadTrailer::GetEnvelopeShape(const int& unitNumber, const CQODefDwoUserData* entry,
                                         const STrackSet&, SEnvelopeShape& shape) {
-    if (!AcceptEnvelopeEntry(entry, shape) || Data().units.empty()) return false;
+    const int lastUnit = UnitCountMinusOne(Data().units);
+    if (!AcceptEnvelopeEntry(entry, shape) || lastUnit < 0) return false;
     const std::size_t u = static_cast<std::size_t>(unitNumber & kUnitNumberMask);
-    const std::size_t last = Data().units.size() - 1;
+    const std::size_t last = static_cast<std::size_t>(lastUnit);
     const double distance = entry->GetDistanceValue(), resolution = entry->m_extraValue;
     switch (entry->m_id) {
     case 301:

@@ -1,9 +1,13 @@
 #include "drawing/support/support_records.h"
 
+#include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 
 bool HasEntities(const CBlockDescriptor& block) { return block.GetCount() > 0; }
+
+bool HasMainValue(const CQODefDwoUserData& entry) { return entry.m_group.m_value >= 0.0f; }
 
 bool HasDistanceValue(const CQODefDwoUserData& entry) {
     return entry.m_value != FLT_MAX && entry.m_value >= 0.0f;
@@ -17,6 +21,10 @@ bool IsRangeComplete(const SQODefValueRange& range) {
     for (float v : range.m_values)
         if (v == FLT_MAX) return false;
     return true;
+}
+
+int UnitCountMinusOne(const std::vector<SQODefTrailerUnit>& units) {
+    return static_cast<int>(std::min<std::size_t>(units.size(), INT_MAX)) - 1;
 }
 
 const SQODefValueRange& FindValueRange(uint8_t key, const SQODefValueRangeMap& ranges) {

@@ -14,16 +14,21 @@
 #include "geometry/entities/cad_entity.h"
 #include "geometry/values/geometry_values.h"
 #include "objmodel/attribute_entry.h"
+#include "objmodel/data_truck_trailer.h"
 #include "objmodel/gadget_wheels.h"
 #include "objmodel/show_state_records.h"
 
 bool HasEntities(const CBlockDescriptor& block);
+// The entry's main value (its display group's value, -1 when unset) is given: 0 or more.
+bool HasMainValue(const CQODefDwoUserData& entry);
 // The entry's value is a distance: set and not negative.
 bool HasDistanceValue(const CQODefDwoUserData& entry);
 // A path resolution (cell size and simplification tolerance) that can be used: positive, finite and set.
 bool IsPathResolution(float resolution);
 // None of the four values is unset.
 bool IsRangeComplete(const SQODefValueRange& range);
+// The index of the last unit of a trailer's units; -1 when it has none.
+int UnitCountMinusOne(const std::vector<SQODefTrailerUnit>& units);
 // The range under the key; a range with every value unset when the map lacks it.
 const SQODefValueRange& FindValueRange(uint8_t key, const SQODefValueRangeMap& ranges);
 

@@ -1,6 +1,9 @@
 #include "tests/drawing/drawing_fixtures.h"
 
 #include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <fstream>
 
 #include "archive/archive.h"
 #include "calc/calc_factories.h"
@@ -20,6 +23,15 @@ std::shared_ptr<const CQODefDataVehicle> SampleObject(unsigned id) {
         return CQODefDBReader::OpenLibrary(path, std::string());
     }();
     return opened ? GetObjectData(id) : nullptr;
+}
+
+std::vector<unsigned> SampleObjectIds() {
+    std::ifstream in(HANGREL_SAMPLE_DESCRIPTION);
+    Json::Value description;
+    std::vector<unsigned> ids;
+    if (!Json::parseFromStream(Json::CharReaderBuilder(), in, &description, nullptr)) return ids;
+    for (const Json::Value& object : description["objects"]) ids.push_back(object["id"].asUInt());
+    return ids;
 }
 
 std::shared_ptr<CQODefDataAirplane> SampleCopy(unsigned id) {

@@ -16,6 +16,9 @@
 // model's, the calculations' and the drawings' factories.
 std::shared_ptr<const CQODefDataVehicle> SampleObject(unsigned id);
 
+// The ids of every object of the sample description, in its order.
+std::vector<unsigned> SampleObjectIds();
+
 // A sample airplane (or a changed copy of one) with its own calculation and set 1.
 struct SPlane {
     std::shared_ptr<const CQODefDataAirplane> data;

@@ -11,8 +11,6 @@
 
 namespace {
 
-const unsigned kSampleIds[] = {1001, 1002, 1003, 1004, 2001, 3001, 3101, 3102, 4001};
-
 struct SDrawn {
     std::unique_ptr<CQODefCalcBase> calc;
     std::unique_ptr<CQODefCadBase> cad;
@@ -30,7 +28,9 @@ SDrawn Draw(unsigned id) {
 }
 
 TEST(SamplePlans, EveryObjectDrawsItsPlanOutline) {
-    for (unsigned id : kSampleIds) {
+    const std::vector<unsigned> ids = SampleObjectIds();
+    ASSERT_GE(ids.size(), 9u);
+    for (unsigned id : ids) {
         SDrawn d = Draw(id);
         ASSERT_TRUE(d.cad) << id;
         CBlockDescriptor view;
@@ -45,7 +45,7 @@ TEST(SamplePlans, EveryObjectDrawsItsPlanOutline) {
 }
 
 TEST(SamplePlans, ItemsAndPlacementsArePairedForEveryKindAndView) {
-    for (unsigned id : kSampleIds) {
+    for (unsigned id : SampleObjectIds()) {
         for (int view = 0; view <= 5; ++view) {
             for (int flag3D : {0, 1}) {
                 for (bool tyres : {true, false}) {
@@ -56,11 +56,12 @@ TEST(SamplePlans, ItemsAndPlacementsArePairedForEveryKindAndView) {
                     if (!tyres) d.Set().SetStyle(7, CCadStyle());
                     CBlockPtrList items;
                     std::vector<CMatrix3D> transforms;
-                    const bool drawn = d.Vehicle().DrawPlan(items);
+                    // Every view answers, also the ones without items, so the rule is never dodged by a
+                    // failure.
+                    EXPECT_TRUE(d.Vehicle().DrawPlan(items));
                     ASSERT_TRUE(d.Vehicle().GetWheelTransforms(transforms));
-                    if (drawn)
-                        EXPECT_EQ(items.size(), transforms.size())
-                            << id << " view " << view << " 3-D " << flag3D << " tyres " << tyres;
+                    EXPECT_EQ(items.size(), transforms.size())
+                        << id << " view " << view << " 3-D " << flag3D << " tyres " << tyres;
                 }
             }
         }
@@ -74,7 +75,14 @@ TEST(SamplePlans, AirplaneOutlinesMeasureTheirPublicFigures) {
     } cases[] = {{1001, 35.79, 39.47, 15.60},
                  {1002, 34.10, 37.57, 12.64},
                  {1003, 47.57, 54.94, 22.76},
-                 {1004, 60.93, 63.73, 25.88}};
+                 {1004, 60.93, 63.73, 25.88},
+                 {1005, 34.10, 44.51, 16.90}};
+    // Every sample airplane has its figures here.
+    std::vector<unsigned> airplanes, measured;
+    for (unsigned id : SampleObjectIds())
+        if (std::dynamic_pointer_cast<const CQODefDataAirplane>(SampleObject(id))) airplanes.push_back(id);
+    for (const auto& c : cases) measured.push_back(c.id);
+    EXPECT_EQ(airplanes, measured);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
         SDrawn d = Draw(c.id);

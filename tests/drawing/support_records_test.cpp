@@ -28,6 +28,34 @@ TEST(SupportRecords, MainGearGroupsStartAtTheThirdGroup) {
     }
 }
 
+TEST(SupportRecords, EntryValueAndBlockTests) {
+    const struct {
+        float main, distance;
+        bool hasMain, hasDistance;
+    } cases[] = {
+        {-1.0f, kUnsetFloat, false, false},  // as made
+        {0.0f, 0.0f, true, true},
+        {2.5f, 4.0f, true, true},
+        {-0.5f, -2.0f, false, false},  // a negative distance is a code
+    };
+    for (const auto& c : cases) {
+        CQODefDwoUserData entry;
+        entry.m_group.m_value = c.main;
+        entry.m_value = c.distance;
+        EXPECT_EQ(HasMainValue(entry), c.hasMain) << c.main;
+        EXPECT_EQ(HasDistanceValue(entry), c.hasDistance) << c.distance;
+    }
+    CBlockDescriptor block;
+    EXPECT_FALSE(HasEntities(block));
+    block.AddLineXY(0, 0, 1, 0, CCadStyle(), "");
+    EXPECT_TRUE(HasEntities(block));
+}
+
+TEST(SupportRecords, LastTrailerUnitIndex) {
+    for (const auto& [count, last] : std::vector<std::pair<std::size_t, int>>{{0, -1}, {1, 0}, {3, 2}})
+        EXPECT_EQ(UnitCountMinusOne(std::vector<SQODefTrailerUnit>(count)), last) << count;
+}
+
 TEST(SupportRecords, MissingValueRangeIsIncomplete) {
     SQODefValueRangeMap ranges;
     ranges[3].m_values[0] = 1, ranges[3].m_values[1] = 2, ranges[3].m_values[2] = 3,

@@ -84,6 +84,36 @@ TEST(WheelDrawing, TyreKindsInPlanWithTreadsStylesAndLayer) {
     EXPECT_NEAR(max.y, 0.5, 1e-9);
 }
 
+TEST(WheelDrawing, EachTyreKindInPlanAndSideView) {
+    const struct {
+        int kind;
+        size_t planEntities;  // filled
+        const CCadStyle* planFill;
+        size_t sideEntities;  // outlines
+        double rimRadius;     // side view; 0: nothing drawn
+    } cases[] = {
+        {1, 4, &kTyre, 2, 0.4},  // outline and three treads; rim at a third of the diameter
+        {2, 1, &kTyre, 2, 0.3},  // round ends, no treads; rim at a quarter
+        {3, 1, &kRim, 0, 0.0},
+        {4, 1, &kRim, 0, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const CQODefGadgetDataWheel group = Group({Tyre(c.kind, 0, 0, 0.5f, 1.2f, 0.4f)});
+        CBlockDescriptor plan;
+        ASSERT_TRUE(DrawWheelGroup(kRim, "", group, plan, kTyre, true));
+        ASSERT_EQ(plan.GetCount(), c.planEntities);
+        EXPECT_EQ(plan.GetEntity(0).GetKind(), kEntityArea);
+        EXPECT_EQ(plan.GetEntity(0).m_fillStyle, *c.planFill);
+        CBlockDescriptor side;
+        ASSERT_TRUE(DrawWheelSideView(side, kRim, group, CMatrix3D(), kTyre, false, ""));
+        ASSERT_EQ(side.GetCount(), c.sideEntities);
+        if (c.sideEntities == 0) continue;
+        EXPECT_NEAR(Origin(side.GetEntity(0).m_polyline).x, 0.6, 1e-6);  // the outer circle: L / 2
+        EXPECT_NEAR(Origin(side.GetEntity(1).m_polyline).x, c.rimRadius, 1e-6);
+    }
+}
+
 TEST(WheelDrawing, SideCodesRepeatTheTyreAcrossAndFore) {
     const struct {
         int side;

@@ -227,6 +227,10 @@ TEST(DataBase, DrawStoredElementsAddsOneEntityPerDrawableElement) {
     EXPECT_EQ(block.GetEntity(2).m_geometry.circle.radius, 2.0);
     EXPECT_EQ(block.GetEntity(4).m_geometry.text.value, "left");
     EXPECT_NE(block.GetEntity(4).m_geometry.text.width, block.GetEntity(5).m_geometry.text.width);
+    // The width codes of the placements: starts at the anchor, ends at it, centred.
+    EXPECT_EQ(block.GetEntity(4).m_geometry.text.width, -1.0);
+    EXPECT_EQ(block.GetEntity(5).m_geometry.text.width, -2.0);
+    EXPECT_EQ(block.GetEntity(6).m_geometry.text.width, 0.0);
     EXPECT_EQ(block.GetEntity(7).m_geometry.text.width, 2.5);
 
     CBlockDescriptor untouched;

@@ -283,6 +283,33 @@ TEST_F(DataVehicles, HelicopterValues) {
     EXPECT_FALSE(object->HasCapability(0));
 }
 
+TEST_F(DataVehicles, HelicopterGearAndSecondRotorTests) {
+    const struct {
+        std::size_t groups;
+        float wheel0, secondRotor;
+        bool wheels, partSize;
+    } cases[] = {
+        {2, 2.5f, 0.0f, true, false},   // nose wheel ahead
+        {2, -6.0f, 3.0f, true, true},   // tail wheel behind, a second rotor
+        {2, 0.0f, 0.0f, false, false},  // two groups on skids
+        {1, 2.5f, 0.0f, false, false},  // one group
+        {3, 2.5f, 0.0f, false, false},
+    };
+    for (const auto& c : cases) {
+        auto h = SampleHelicopter();
+        h->wheelGroups.groups.assign(c.groups, Group(0.0f, 1.0f, {0.5f}));
+        h->dimensions[CQODefDataHelicopter::kWheel0Position] = c.wheel0;
+        h->dimensions[CQODefDataHelicopter::kSecondRotorPosition] = c.secondRotor;
+        EXPECT_EQ(h->HasWheelGear(), c.wheels) << c.groups << " " << c.wheel0;
+        EXPECT_EQ(h->HasPartSize(), c.partSize) << c.secondRotor;
+    }
+    auto h = SampleHelicopter();
+    h->dimensions[CQODefDataHelicopter::kSkidLength] = 3.2f;
+    h->dimensions[CQODefDataHelicopter::kSkidWidth] = 2.1f;
+    EXPECT_EQ(h->GetPartSizePoint().x, 3.2f);
+    EXPECT_EQ(h->GetPartSizePoint().y, 2.1f);
+}
+
 TEST_F(DataVehicles, PartsOfTheSharedTagAreTold) {
     // The airplane's part (version 5) is too new for a helicopter, the helicopter's (version 2) too old
     // for an airplane: both are refused with the version error.
