@@ -8,6 +8,9 @@
 namespace {
 
 constexpr double kJoinGap = 0.0001;
+// A line shorter than this has no direction of its own: its offset would stand on an arbitrary side of the
+// chain and the next join would start there. It is passed over; the gap it leaves is below any cell.
+constexpr double kShortestLine = 0.001;
 constexpr double kTwoPi = 2.0 * kKrPi;
 
 CKr2DPoint Turned(double x, double y, double angle) {
@@ -34,34 +37,41 @@ double SignedTurn(double from, double to) {
     return t > kKrPi ? t - kTwoPi : t;
 }
 
-bool IsChainEntity(const CCadEntity& e) { return e.GetKind() == kEntityLine || e.GetKind() == kEntityArc; }
+bool IsChainEntity(const CCadEntity& e) {
+    if (e.GetKind() == kEntityArc) return true;
+    return e.GetKind() == kEntityLine && e.GetStartPoint().DistanceTo(e.GetEndPoint()) >= kShortestLine;
+}
 
 }  // namespace
 
 bool OffsetChain(const CBlockDescriptor& source, bool withoutCaps, CBlockDescriptor& destination, double d) {
     destination.Clear();
-    if (source.GetCount() == 0) return true;
     const bool caps = !withoutCaps;
     const CCadStyle unset;
     const std::string layer;
-    int lastChain = -1;
+    // The chain runs from its first line or arc to its last; circles, texts and the like add nothing.
+    int firstChain = -1, lastChain = -1;
     for (int i = 0; i < static_cast<int>(source.GetCount()); ++i)
-        if (IsChainEntity(source.GetEntity(i))) lastChain = i;
+        if (IsChainEntity(source.GetEntity(i))) {
+            if (firstChain < 0) firstChain = i;
+            lastChain = i;
+        }
+    if (firstChain < 0) return true;
 
-    const CCadEntity& first = source.GetEntity(0);
+    const CCadEntity& first = source.GetEntity(firstChain);
     const CKr2DPoint S = first.GetStartPoint(), E = first.GetEndPoint();
     CKr2DPoint P;
     double direction = 0.0;
     CKr2DPoint previousEnd = S;
     bool afterLine = true;
-    int next = 1;
+    int next = firstChain + 1;
     if (first.GetKind() == kEntityArc) {
         // A leading arc grows concentrically like any other: the offset of its chord would cut into the
         // clearance by the arc's rise. With caps the cap joins it from the centre line, as a join would.
         P = CKr2DPoint(S.x + d, S.y);
         direction = kKrPi / 2.0;
         afterLine = false;
-        next = 0;
+        next = firstChain;
     } else {
         const double a = Direction(S, E);
         const CKr2DPoint W = Turned(0.0, -d, a);
@@ -75,6 +85,7 @@ bool OffsetChain(const CBlockDescriptor& source, bool withoutCaps, CBlockDescrip
 
     for (int i = next; i < static_cast<int>(source.GetCount()); ++i) {
         const CCadEntity& e = source.GetEntity(i);
+        if (!IsChainEntity(e)) continue;
         const bool last = caps && i == lastChain;
         if (e.GetKind() == kEntityLine) {
             const CKr2DPoint L0 = e.GetStartPoint(), L1 = e.GetEndPoint();
@@ -88,7 +99,9 @@ bool OffsetChain(const CBlockDescriptor& source, bool withoutCaps, CBlockDescrip
             if (last && w.y <= 0.0 && std::fabs(c) > 1e-12) Q1 = CKr2DPoint(L1.x - d / c, L1.y);
             const double ccw = CounterClockwiseTurn(direction, b);
             bool join = false;
-            if (afterLine) join = SignedTurn(direction, b) >= 0.0 && ccw < kKrPi;
+            // A line going straight on meets the previous offset where it ended: no join.
+            if (afterLine)
+                join = SignedTurn(direction, b) >= 0.0 && ccw < kKrPi && P.DistanceTo(Q0) > kJoinGap;
             else join = P.DistanceTo(Q0) > kJoinGap && ccw < kKrPi;
             if (join) destination.AddArcByCentre(CKr2DLocation(P.x, P.y, direction), Q0, L0, unset, layer);
             destination.AddLine(Q0, Q1, unset, layer, -1);
@@ -99,7 +112,7 @@ bool OffsetChain(const CBlockDescriptor& source, bool withoutCaps, CBlockDescrip
             direction = b;
             previousEnd = L1;
             afterLine = true;
-        } else if (e.GetKind() == kEntityArc) {
+        } else {
             CBlockDescriptorArc arc(e.m_geometry.arc);
             if (!arc.IsCounterClockwise() && !arc.IsFullCircle()) arc.Reverse();
             const CKr2DPoint start = arc.GetStart(), end = arc.GetEnd();
@@ -117,7 +130,7 @@ bool OffsetChain(const CBlockDescriptor& source, bool withoutCaps, CBlockDescrip
             const double startAngle = arc.GetStartAngle().value, endAngle = arc.GetEndAngle().value;
             const CKr2DPoint Q0 = Plus(start, Turned(d, 0.0, startAngle));
             const double heading = startAngle + kKrPi / 2.0;
-            const bool joined = i > 0 || caps;
+            const bool joined = i > firstChain || caps;
             if (joined && P.DistanceTo(Q0) > kJoinGap && CounterClockwiseTurn(direction, heading) < kKrPi)
                 destination.AddArcByCentre(CKr2DLocation(P.x, P.y, direction), Q0, start, unset, layer);
             const CKr2DPoint Q1 = Plus(end, Turned(d, 0.0, endAngle));

@@ -7,5 +7,6 @@
 #include "geometry/entities/block_descriptor.h"
 
 // Empties the destination (entities and drawing-flags word) and draws the offset of the source's chain of
-// lines and three-point arcs into it (other entities are passed over). Always true.
+// lines and three-point arcs into it (other entities, and lines shorter than a millimetre, are passed
+// over). Always true.
 bool OffsetChain(const CBlockDescriptor& source, bool withoutCaps, CBlockDescriptor& destination, double d);

@@ -11,7 +11,8 @@ namespace {
 CBlockDescriptor Chain(const std::vector<std::vector<double>>& pieces) {
     CBlockDescriptor block;
     for (const std::vector<double>& p : pieces) {
-        if (p.size() == 4) block.AddLineXY(p[0], p[1], p[2], p[3]);
+        if (p.size() == 3) block.AddCircle({p[0], p[1]}, p[2]);
+        else if (p.size() == 4) block.AddLineXY(p[0], p[1], p[2], p[3]);
         else block.AddArc({p[0], p[1]}, {p[2], p[3]}, {p[4], p[5]});
     }
     return block;
@@ -62,6 +63,18 @@ TEST(ContourOffset, HandComputedChains) {
          {{4.3301270, 2.5, 2.5, 4.3301270, 0, 5}},
          true,
          {"Arc: Start[6.062:3.500] End[0.000:7.000] Pnt[3.500:6.062]"}},
+        {"a line going straight on needs no join",
+         {{10, 0, 5, 0}, {5, 0, -10, 0}},
+         true,
+         {"Line: From[10.000:2.000] To[5.000:2.000]", "Line: From[5.000:2.000] To[-10.000:2.000]"}},
+        {"a line shorter than a millimetre and a leading circle add nothing",
+         {{0, 0, 3}, {10, 0, -10, 0}, {-10, 0, -10, 0.0001}, {-10, 0, -10, -5}},
+         false,
+         {"Arc: Start[12.000:0.000] End[10.000:2.000] Pnt[11.414:1.414]",
+          "Line: From[10.000:2.000] To[-10.000:2.000]",
+          "Arc: Start[-10.000:2.000] End[-12.000:0.000] Pnt[-11.414:1.414]",
+          "Line: From[-12.000:0.000] To[-12.000:-5.000]"}},
+        {"nothing but circles: nothing", {{0, 0, 3}}, false, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
