@@ -2,19 +2,19 @@
 // filled) against the bare object-list query of the same rows, at 500, 2,000 and 5,000 airplanes with
 // made-up names of 25 makers. Each iteration runs both; the counters give both times and "ratio" = tree /
 // query. Goal: ratio within 3 and the tree's time linear in the count. Both sides must list the same
-// airplanes, or the benchmark stops. The tree and what its end leaves to the allocator go off the clock.
+// airplanes, or the benchmark stops. The query keeps its rows' ids as cheaply as it can; the tree's are
+// collected off the clock.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <json/json.h>
-#include <memory>
 #include <set>
+#include <vector>
 
 #include "app/tree/select_object_tree.h"
 #include "library/object_caches.h"
@@ -116,17 +116,24 @@ void BM_SelectTreeFill_VsBareQuery(benchmark::State& state) {
         state.SkipWithError("library does not open");
         return;
     }
-    double tree = 0.0, bare = 0.0;
-    std::set<unsigned> treeIds, queryIds;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        auto owned = std::make_unique<CFilledTree>();
-        CFilledTree& control = *owned;
-        control.ShowStandardKinds();
-        control.SetBuildFilter(MakeBuildFilter());
-        control.SetDisplayFilter(MakeDisplayFilter(false));
+    // One tree refilled every round, as the program refills its tree: the refill frees the previous
+    // round's items and node list on the clock. The round before the loop gives the first one a tree to free.
+    CFilledTree control;
+    control.ShowStandardKinds();
+    control.SetBuildFilter(MakeBuildFilter());
+    control.SetDisplayFilter(MakeDisplayFilter(false));
+    auto fill = [&] {
         control.Refresh(true);
         for (int i = 0; i < control.topLevelItemCount(); ++i) control.FillAll(control.topLevelItem(i));
+    };
+    fill();
+    double tree = 0.0, bare = 0.0;
+    std::vector<unsigned> queryIds;
+    queryIds.reserve(static_cast<size_t>(count));
+    std::set<unsigned> treeIds;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        fill();
         tree += Seconds(start);
 
         start = std::chrono::steady_clock::now();
@@ -136,24 +143,17 @@ void BM_SelectTreeFill_VsBareQuery(benchmark::State& state) {
         SQODefListCursor cursor;
         SQODefListRow row;
         queryIds.clear();
-        while (CQODefDBReader::QueryObjectList(cursor, query, row)) queryIds.insert(row.info.objectId);
+        while (CQODefDBReader::QueryObjectList(cursor, query, row)) queryIds.push_back(row.info.objectId);
         bare += Seconds(start);
 
         treeIds.clear();
         for (int i = 0; i < control.topLevelItemCount(); ++i)
             CollectIds(control, control.topLevelItem(i), treeIds);
         treeIds.erase(0);
-        if (treeIds != queryIds) {
+        if (treeIds != std::set<unsigned>(queryIds.begin(), queryIds.end())) {
             state.SkipWithError("the tree and the query list different airplanes");
             return;
         }
-        // The tree goes outside the clock, and so does the allocator's deferred tidying of what it freed
-        // (glibc merges the freed small blocks at the next large request): otherwise the next round's tree
-        // would pay for this one's end.
-        owned.reset();
-        void* large = std::malloc(64 * 1024);  // a large request makes glibc merge the freed blocks
-        benchmark::DoNotOptimize(large);
-        std::free(large);
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["tree_ms"] = 1000 * tree / n;

@@ -12,7 +12,15 @@ CWaitingTreeCtrl::CWaitingTreeCtrl(QWidget* parent) : QTreeWidget(parent) {
     connect(this, &QTreeWidget::itemCollapsed, this, &CWaitingTreeCtrl::OnItemCollapsed);
 }
 
-CWaitingTreeCtrl::~CWaitingTreeCtrl() { StopAnimation(); }
+CWaitingTreeCtrl::~CWaitingTreeCtrl() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+        m_quit = true;
+    }
+    m_wake.notify_one();
+    if (m_worker.joinable()) m_worker.join();
+}
 
 void CWaitingTreeCtrl::DeleteChildItems(QTreeWidgetItem* item) {
     if (!item) {
@@ -30,6 +38,7 @@ void CWaitingTreeCtrl::PrepareFill(QTreeWidgetItem* item) {
     m_waitItem = new QTreeWidgetItem(QStringList(m_waitText));
     if (item) item->addChild(m_waitItem);
     else addTopLevelItem(m_waitItem);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_steps = 1;
     m_progress = 0;
 }
@@ -98,30 +107,34 @@ void CWaitingTreeCtrl::AddFillProgress(int n) {
 }
 
 void CWaitingTreeCtrl::StartAnimation() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_stop = false;
-    // Both events start signalled, so the step hook runs twice at the start of every fill.
-    m_tickSignalled = true;
-    m_progressSignalled = true;
-    m_worker = std::thread(&CWaitingTreeCtrl::WorkerLoop, this);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = false;
+        // Both events start signalled, so the step hook runs twice at the start of every fill.
+        m_tickSignalled = true;
+        m_progressSignalled = true;
+    }
+    if (!m_worker.joinable()) m_worker = std::thread(&CWaitingTreeCtrl::WorkerLoop, this);
+    else m_wake.notify_one();
 }
 
+// Once the stop flag is set under the lock, the worker posts no further step of this fill: it posts only
+// while it holds the lock and sees the flag clear. So the fill need not wait for the worker to notice.
 void CWaitingTreeCtrl::StopAnimation() {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stop = true;
-        m_progressSignalled = true;
+        m_tickSignalled = false;
+        m_progressSignalled = false;
     }
     m_wake.notify_one();
-    if (m_worker.joinable()) m_worker.join();
 }
 
 void CWaitingTreeCtrl::WorkerLoop() {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-        if (m_stop) return;
-        m_wake.wait(lock, [&] { return m_stop || m_tickSignalled || m_progressSignalled; });
-        if (m_stop) return;
+        m_wake.wait(lock, [&] { return m_quit || (!m_stop && (m_tickSignalled || m_progressSignalled)); });
+        if (m_quit) return;
         const bool tick = m_tickSignalled;
         if (tick) m_tickSignalled = false;
         else m_progressSignalled = false;

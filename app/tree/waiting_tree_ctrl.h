@@ -56,11 +56,13 @@ private:
     int m_steps = 0;
     int m_progress = 0;
 
-    // The two auto-reset events of the worker, and its stop flag.
+    // The two auto-reset events of the worker and its stop flag, which ends the worker's part in a fill;
+    // m_quit ends the worker. All guarded by m_mutex, as are the two counts while a fill runs.
     std::thread m_worker;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_tickSignalled = false;
     bool m_progressSignalled = false;
-    bool m_stop = false;
+    bool m_stop = true;
+    bool m_quit = false;
 };
