@@ -159,6 +159,55 @@ TEST(JetBlast, ContoursOfTheSettingAsOutlinesOrFilled) {
     EXPECT_FALSE(CQODefGadgetCadJetblast(fresh, f.data.jetBlast).Draw(missing, Settings(2, 300), true));
 }
 
+// The area enclosed by the outline of an area entity (lines only).
+double EnclosedArea(const CCadEntity& area) {
+    const CCadPolyLine& ring = area.m_area.m_outline;
+    std::vector<CPoint2D> points{ring.m_placement.TransformPoint2D({0, 0})};
+    for (const SCadVertex& v : ring.m_vertices)
+        points.push_back(ring.m_placement.TransformPoint2D({v.x, v.y}));
+    double twice = 0.0;
+    for (size_t a = 0, b = points.size() - 1; a < points.size(); b = a++)
+        twice += points[b].x * points[a].y - points[a].x * points[b].y;
+    return std::fabs(twice) / 2.0;
+}
+
+TEST(JetBlast, ContoursOnOneSideAndClosedLoopsAreFilledEach) {
+    const struct {
+        const char* what;
+        std::vector<std::vector<double>> lines;
+        std::vector<double> areas;
+    } cases[] = {
+        {"an open contour on one side is closed by a line",
+         {{0, 1, -10, 1}, {-10, 1, -10, 5}, {-10, 5, 0, 5}},
+         {40}},
+        {"a closed loop forms no chain and is filled from its entities",
+         {{0, 1, -10, 1}, {-10, 1, -10, 5}, {-10, 5, 0, 5}, {0, 5, 0, 1}},
+         {40}},
+        {"a closed loop beside a contour across the centre line",
+         {{-20, 1, -22, 1},
+          {-22, 1, -22, 2},
+          {-22, 2, -20, 2},
+          {-20, 2, -20, 1},
+          {0, 4, -10, 4},
+          {-10, 4, -10, -4},
+          {-10, -4, 0, -4}},
+         {2, 80}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CBlockDescriptor contour;
+        for (const std::vector<double>& l : c.lines) contour.AddLineXY(l[0], l[1], l[2], l[3]);
+        CBlockDescriptor out;
+        ASSERT_TRUE(FillContourAreas(kFill, contour, out));
+        ASSERT_EQ(out.GetCount(), c.areas.size());
+        for (size_t i = 0; i < c.areas.size(); ++i) {
+            EXPECT_EQ(out.GetEntity(int(i)).GetKind(), kEntityArea);
+            EXPECT_EQ(out.GetEntity(int(i)).m_fillStyle, kFill);
+            EXPECT_NEAR(EnclosedArea(out.GetEntity(int(i))), c.areas[i], 1e-9) << i;
+        }
+    }
+}
+
 TEST(JetBlast, NestedOpenContoursFillOneRing) {
     CBlockDescriptor contour;
     contour.AddLineXY(0, 4, -20, 4);

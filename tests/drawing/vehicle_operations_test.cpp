@@ -85,6 +85,32 @@ TEST(VehicleOperations, QuarterTurnEnvelopeIsTheAnnulusOfTheBox) {
     EXPECT_GE(checked, 2);
 }
 
+// A vehicle drawing that has no shape to give the pipeline.
+class CNoShapeCad : public CBoxCad {
+public:
+    using CBoxCad::CBoxCad;
+    bool GetEnvelopeShape(const int&, const CQODefDwoUserData*, const STrackSet&, SEnvelopeShape&) override {
+        return false;
+    }
+};
+
+TEST(VehicleOperations, AnEnvelopeThatCannotBeComputedLeavesTheAreasAsTheyWere) {
+    CTestData data;
+    CTestCalc calc(data, 0);
+    CNoShapeCad cad(calc);
+    STrackSet tracks;
+    for (const SEnvPose& e : TurnPoses(10.0, -M_PI / 2, M_PI / 2, 10)) {
+        STrackPose p;
+        p.x = e.x, p.y = e.y, p.heading = e.heading, p.radius = 10.0;
+        tracks.units[16].push_back(p);
+    }
+    const auto held = std::make_shared<CCadAreaWithAttr>();
+    CAreaItemList areas{held};
+    EXPECT_FALSE(cad.DrawSimulatedItem(tracks, nullptr, areas));
+    ASSERT_EQ(areas.size(), 1u);
+    EXPECT_EQ(areas[0], held);
+}
+
 TEST(VehicleOperations, SweptPathsOfOnePathNumberOnePolylinePerKey) {
     CTestData data;
     CTracingCalc calc(data, 0);
