@@ -3,6 +3,7 @@
 // Each iteration runs both sides: the shell's path and building the same report document alone from the
 // same document state; the counters give both times and "ratio" = shell / report alone (goal <= 1.5).
 // Both sides must give the same number of pages, or the benchmark stops.
+// The rounds begin once the started program's window has been painted.
 // The selection enters where the tree's selection report enters the document; the tree's own 200 ms wait
 // before it reports a single click is a deliberate delay and is left out. The comparison is the click that
 // adds the fifth airplane to four compared ones (a double-click in the tree toggles an airplane in).
@@ -67,6 +68,13 @@ bool UntilPainted(CTarvikView& view, const std::function<void()>& act) {
     return painted;
 }
 
+// Runs the event loop for `milliseconds`.
+void RunEvents(int milliseconds) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
 // The report document alone, from the document's present state; its page count.
 int BuildAlone(CTarvikDoc& doc, double& seconds) {
     const auto start = Clock::now();
@@ -113,6 +121,9 @@ void BM_SelectionToPaintedPages(benchmark::State& state) {
     if (!app.InitInstance(std::string())) return state.SkipWithError("the program did not start");
     CTarvikDoc& doc = *app.Document();
     CTarvikView& view = app.Frame()->View();
+    // A planner clicks in a window that is on the screen: its first painting (the whole frame and the
+    // tree) belongs to the start, measured above, and is over before the first click.
+    RunEvents(500);
     const unsigned airplanes[] = {1001, 1002, 1003, 1004, 1005};
     if (compare) {
         doc.OnTabChanged(2);

@@ -60,7 +60,10 @@ CTopBar::CTopBar(CTarvikDoc& document, QWidget* parent) : QWidget(parent), m_doc
         if (m_history) m_history();
     });
     Refresh();
+    m_doc.AddView(this);
 }
+
+CTopBar::~CTopBar() { m_doc.RemoveView(this); }
 
 namespace {
 
@@ -80,7 +83,7 @@ bool HoldsList(const QComboBox& box, const STopBarList& list) {
 
 }  // namespace
 
-void CTopBar::Fill(QComboBox& box, const STopBarList& list) {
+bool CTopBar::Fill(QComboBox& box, const STopBarList& list) {
     const bool refill = !HoldsList(box, list);
     if (refill) {
         box.clear();
@@ -91,15 +94,29 @@ void CTopBar::Fill(QComboBox& box, const STopBarList& list) {
     box.setEnabled(list.enabled);
     box.setVisible(list.visible);
     if (refill || toggled) box.adjustSize();
+    return refill || toggled;
+}
+
+bool CTopBar::FillLists(const STopBarState& state) {
+    const bool modes = Fill(*m_modes, state.viewModes);
+    const bool zoom = Fill(*m_zoom, state.zoom);
+    const bool fill = Fill(*m_fill, state.compareFill);
+    return modes || zoom || fill;
+}
+
+void CTopBar::OnUpdate(int hint) {
+    if (hint != DocumentHint::kPageKey && hint != DocumentHint::kAlignment) return;
+    m_refreshing = true;
+    const bool changed = FillLists(m_doc.GetTopBarState());
+    m_refreshing = false;
+    if (changed) LayoutTopBar();
 }
 
 void CTopBar::Refresh() {
     m_refreshing = true;
     const STopBarState state = m_doc.GetTopBarState();
     m_tabs->setCurrentIndex(state.tab);
-    Fill(*m_modes, state.viewModes);
-    Fill(*m_zoom, state.zoom);
-    Fill(*m_fill, state.compareFill);
+    FillLists(state);
     m_search->setVisible(state.searchVisible);
     m_searchLabel->setVisible(state.searchVisible);
     if (state.searchVisible) {

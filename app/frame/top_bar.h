@@ -2,7 +2,9 @@
 // The bar above both panes: the search box with its label, the File / Overview / Compare tabs, the
 // view-mode (or alignment) list, the zoom list, the compare fill list and the history button (its icon,
 // or "H" where the icon is missing). It shows what the document's top-bar state says and hands every
-// choice to the document; every 300 ms it lines its lists up with the left edge of the drawing view.
+// choice to the document; every 300 ms it lines its lists up with the left edge of the drawing view. A
+// page, alignment or fill chosen by a document command (not through the bar) shows in its lists too, and
+// leaves the search box as it is.
 
 #include <QBasicTimer>
 #include <QWidget>
@@ -16,11 +18,15 @@ class QLabel;
 class QTabBar;
 class QToolButton;
 
-class CTopBar : public QWidget {
+class CTopBar : public QWidget, public IDocumentView {
 public:
     static constexpr int kLayoutMs = 300;
 
     explicit CTopBar(CTarvikDoc& document, QWidget* parent = nullptr);
+    ~CTopBar() override;
+
+    // IDocumentView: a new page key or alignment refreshes the lists, not the search box.
+    void OnUpdate(int hint) override;
 
     // Where the view pane's left edge is on the screen (the frame tells).
     void SetViewLeftSource(std::function<int()> source) { m_viewLeft = std::move(source); }
@@ -47,7 +53,9 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
-    void Fill(QComboBox& box, const STopBarList& list);
+    // True when a list changed.
+    bool Fill(QComboBox& box, const STopBarList& list);
+    bool FillLists(const STopBarState& state);
 
     CTarvikDoc& m_doc;
     std::function<int()> m_viewLeft;

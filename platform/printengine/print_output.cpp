@@ -67,6 +67,16 @@ void CQPainterBackend::BeginPage(const SPrintPage&) {
     m_painter.setRenderHint(QPainter::Antialiasing, true);
     m_painter.setRenderHint(QPainter::TextAntialiasing, true);
     m_penSet = false;
+    const int dpi = m_painter.device()->logicalDpiY();
+    if (dpi != m_fontDpi) m_fonts.clear();
+    m_fontDpi = dpi;
+}
+
+const QFont& CQPainterBackend::FontOf(const SFontSpec& spec) {
+    for (const auto& [known, font] : m_fonts)
+        if (known == spec) return font;
+    m_fonts.emplace_back(spec, MakeQtFont(spec, m_fontDpi));
+    return m_fonts.back().second;
 }
 
 void CQPainterBackend::UsePen(const SPagePen& pen) {
@@ -111,16 +121,18 @@ void CQPainterBackend::DrawItem(const SPageItem& item) {
         return;
     }
     case EPageItemKind::Text: {
-        p.save();
+        // The transform comes back as it was; the font and the pen stay, as every text sets its own and
+        // the next line or outline sets its pen again.
+        const QTransform page = p.transform();
         m_penSet = false;  // the text's colour replaces the pen
         p.translate(item.rect.left, item.rect.top);
         if (item.angle != 0) p.rotate(-item.angle / 10.0);
-        p.setFont(MakeQtFont(item.font, p.device()->logicalDpiY()));
+        p.setFont(FontOf(item.font));
         p.setPen(ToColour(item.textColour));
         for (const STextLine& line : item.lines) {
             p.drawText(QPointF(line.x - item.rect.left, line.baseline - item.rect.top), ToQString(line.text));
         }
-        p.restore();
+        p.setTransform(page);
         return;
     }
     case EPageItemKind::Picture: {

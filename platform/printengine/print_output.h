@@ -2,7 +2,9 @@
 // The outputs of a print document on Qt: a QPainter backend that replays display lists, page images,
 // PDF files and the printer with its dialogs.
 
+#include <QFont>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/printengine/page_model.h"
@@ -23,12 +25,17 @@ public:
 
 private:
     void UsePen(const SPagePen& pen);
+    const QFont& FontOf(const SFontSpec& spec);
 
     QPainter& m_painter;
     const CPrintDocument& m_document;
     // The pen last given to the painter: most items of a drawing share one, and setting a pen costs.
     SPagePen m_pen;
     bool m_penSet = false;
+    // The Qt fonts of the texts replayed so far, for the device's resolution: a page has a handful of
+    // fonts and many texts, and a Qt font costs a look-up in the font database each time it is made.
+    std::vector<std::pair<SFontSpec, QFont>> m_fonts;
+    int m_fontDpi = 0;
 };
 
 // Page n (1-based) as an image of the given resolution on white; a null image for a page that does not

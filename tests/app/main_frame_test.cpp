@@ -1,5 +1,6 @@
 // The main frame offscreen: the splitter's minimum column, Ctrl+wheel zoom steps, the zoom refitted after
-// resizing, page pictures in rows, the status panes following the document, the search box's popup.
+// resizing, page pictures in rows, the status panes following the document, the search box's popup, the
+// top bar's lists following document commands.
 
 #include <gtest/gtest.h>
 
@@ -158,6 +159,38 @@ TEST_F(MainFrameTest, TheHistoryButtonShowsItsIcon) {
     const QIcon icon = bar.HistoryButton().icon();
     ASSERT_FALSE(icon.isNull());
     EXPECT_FALSE(icon.pixmap(16, 16).toImage().isNull());
+}
+
+TEST_F(MainFrameTest, ThePageOrAlignmentOfADocumentCommandShowsInTheTopBarAndKeepsTheSearchText) {
+    CTopBar bar(*m_doc);
+    m_doc->SetPageList({{PageKey::kGeneral, "General"},
+                        {PageKey::kServiceArrangement, "Service arrangement"},
+                        {PageKey::kJetBlast, "Jet blast"}});
+    bar.Refresh();
+    bar.SearchBox().setEditText("B7");
+    const struct {
+        int tab;
+        int command;
+        const char* shown;
+    } cases[] = {
+        {1, DocumentCommand::kViewJetBlast, "Jet blast"},
+        {1, DocumentCommand::kViewServiceArrangement, "Service arrangement"},
+        {1, DocumentCommand::kViewGeneral, "General"},
+        {2, DocumentCommand::kAlignNoseGear, "Align nose gear"},
+        {2, DocumentCommand::kAlignMainGearCentre, "Align main gear center"},
+    };
+    int tab = 1;
+    for (const auto& c : cases) {
+        if (tab != c.tab) {
+            m_doc->OnTabChanged(tab = c.tab);
+            bar.SearchBox().setEditText("B7");
+        }
+        ASSERT_TRUE(m_doc->OnCommand(c.command));
+        EXPECT_EQ(bar.ViewModes().currentText().toStdString(), c.shown);
+        EXPECT_EQ(bar.SearchBox().currentText().toStdString(), "B7") << c.shown;
+    }
+    m_doc->OnCommand(DocumentCommand::kCompareFillToggle);
+    EXPECT_EQ(bar.CompareFill().currentData().toInt(), m_doc->IsCompareFilled() ? 1 : 0);
 }
 
 TEST(TooltipComboBox, ShowsOnlyTextsThatDoNotFit) {

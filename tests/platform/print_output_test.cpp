@@ -6,6 +6,7 @@
 #include <string>
 
 #include <QImage>
+#include <QPainter>
 #include <QPrinter>
 
 #include "platform/printengine/font_metrics.h"
@@ -63,6 +64,52 @@ TEST(PageImage, ShowsABoxAndALineWhereTheyWereDrawn) {
     EXPECT_EQ(image.pixelColor(700, 300), QColor(255, 255, 255));
     EXPECT_TRUE(RenderPageImage(doc, 2, 254.0).isNull());
     EXPECT_TRUE(RenderPageImage(doc, 1, 1e6).isNull());
+}
+
+// The replay keeps fonts and painter state between items: each item must still come out as if it were
+// drawn alone, whatever text, font or turn came before it.
+TEST(PageImage, EveryItemLooksAsIfDrawnAlone) {
+    TestApplication();
+    CPrintDocument doc;
+    doc.SetFont("Arial", 12);
+    doc.WriteText(100, 100, "Wingspan 35.8 m");
+    doc.SetTextAngle(900);
+    doc.WriteText(300, 1500, "Turned");
+    doc.SetPenWidth(8);
+    doc.SetPenColour(0x00AA00);
+    doc.DrawLine(100, 400, 1800, 450);
+    doc.SetTextAngle(0);
+    doc.SetFont("Arial", 20);
+    doc.WriteText(500, 600, "Larger");
+    doc.SetFont("Arial", 12);
+    doc.WriteText(500, 900, "Again the first font");
+    const SPagePoint outline[] = {{200, 1800}, {900, 1700}, {700, 2400}, {200, 1800}};
+    doc.SetFillMode(0);
+    doc.SetFillColour(0xCCCCFF);
+    doc.DrawPolyline(outline, 4);
+    doc.SetBoxOption(1);
+    doc.WriteCellBox(1000, 1800, 1600, 1950, "Cell");
+    ASSERT_EQ(doc.GetPageCount(), 1);
+
+    const double dpi = 100.0;
+    const QImage whole = RenderPageImage(doc, 1, dpi);
+    ASSERT_FALSE(whole.isNull());
+    QImage alone(whole.size(), whole.format());
+    alone.setDotsPerMeterX(whole.dotsPerMeterX());
+    alone.setDotsPerMeterY(whole.dotsPerMeterY());
+    alone.fill(Qt::white);
+    QPainter painter(&alone);
+    painter.scale(dpi / 254.0, dpi / 254.0);
+    const SPrintPage& page = doc.Pages()[0];
+    for (const SPageItem& item : page.items) {
+        painter.save();
+        CQPainterBackend backend(painter, doc);
+        backend.BeginPage(page);
+        backend.DrawItem(item);
+        painter.restore();
+    }
+    painter.end();
+    EXPECT_TRUE(whole == alone);
 }
 
 TEST(PdfOutput, HasEveryPageAndExtractableTexts) {
