@@ -196,6 +196,12 @@ int PeekClassId(CQODefArchive& archive) {
 
 // ---- stored drawing elements
 
+bool SQODefNoteEntry::Make(uint32_t textId, uint32_t pages, SQODefNoteEntry& out) {
+    if (textId > kTextIdMask || pages > 0xFF) return false;
+    out.value = textId | (pages << 24);
+    return true;
+}
+
 bool CQODefDataBase::DrawStoredElements(int part, CBlockDescriptor& block) const {
     return DrawStoredPart(part, 5, block);
 }

@@ -40,6 +40,20 @@ protected:
     ~CQODefDataBaseIface() = default;
 };
 
+// A note of an object for the report pages: the library text id in the low 24 bits, the pages it belongs
+// on in the high 8.
+struct SQODefNoteEntry {
+    enum EPage : uint32_t { kGeneralPage = 1, kDoorsPage = 2, kServicePointsPage = 4, kJetBlastPage = 8 };
+    static constexpr uint32_t kTextIdMask = 0xFFFFFF;
+
+    uint32_t value = 0;
+
+    // False for a text id or pages that do not fit their bits.
+    [[nodiscard]] static bool Make(uint32_t textId, uint32_t pages, SQODefNoteEntry& out);
+    uint32_t TextId() const { return value & kTextIdMask; }
+    uint32_t Pages() const { return value >> 24; }
+};
+
 class CQODefDataBase : public CQODefRTCI, public CQODefDataBaseIface {
 public:
     struct SIntProperty {
@@ -73,6 +87,10 @@ public:
     // The same for the part stored under (part, sub): every element in order with the unset style and no
     // layer (elements of type 0 and unknown types are skipped); false when the part has no elements.
     bool DrawStoredPart(int part, int sub, CBlockDescriptor& block) const;
+
+    // The object's notes (SQODefNoteEntry values) in stored order. They are the head record's second id
+    // list, which the record stores and copies and nothing else reads.
+    const std::vector<uint32_t>& GetNoteEntries() const { return head.idList2; }
 
     bool loaded = false;
     CQODefObjectInfo head;

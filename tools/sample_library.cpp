@@ -732,6 +732,51 @@ std::shared_ptr<CQODefDataVehicle> Combination(CDescription& d, const Json::Valu
     return c;
 }
 
+// The object's notes on the report pages (optional): each text becomes a library text of the next id, and
+// the object notes it for the pages named.
+void AddPageNotes(CDescription& d, CObjectLibraryWriter& writer, const Json::Value& object,
+                  CQODefDataVehicle& data, int& nextTextId) {
+    const Json::Value& notes = Member(object, "pageNotes");
+    if (notes.isNull()) return;
+    if (!notes.isArray() || notes.size() > 20) {
+        d.Fail("\"pageNotes\" must be a list of at most 20 notes");
+        return;
+    }
+    for (const Json::Value& n : notes) {
+        const std::string text = d.Text(n, "text");
+        const Json::Value& pages = Member(n, "pages");
+        if (!pages.isArray() || pages.empty()) {
+            d.Fail("\"pages\" must name the pages of a note");
+            return;
+        }
+        // Bit i of the note's pages: general page, doors, service points, jet blast.
+        static const char* const kPages[] = {"general", "doors", "servicePoints", "jetBlast"};
+        std::uint32_t flags = 0;
+        for (const Json::Value& page : pages) {
+            const auto named = [&page](const char* name) {
+                return page.isString() && page.asString() == name;
+            };
+            const auto* found = std::find_if(std::begin(kPages), std::end(kPages), named);
+            if (found == std::end(kPages)) {
+                d.Fail("\"pages\" names an unknown page");
+                return;
+            }
+            flags |= 1u << (found - std::begin(kPages));
+        }
+        SQODefNoteEntry entry;
+        if (!d.Ok()) return;
+        if (!SQODefNoteEntry::Make(static_cast<std::uint32_t>(nextTextId), flags, entry)) {
+            d.Fail("too many page notes");
+            return;
+        }
+        if (!writer.AddText(nextTextId++, text)) {
+            d.Fail(writer.GetErrorText());
+            return;
+        }
+        data.head.idList2.push_back(entry.value);
+    }
+}
+
 // Every object of the description into the library; false with the first error.
 bool WriteObjects(CDescription& d, CObjectLibraryWriter& writer, const Json::Value& root) {
     const int release = d.Count(root, "release", 0, 1 << 30);
@@ -742,6 +787,7 @@ bool WriteObjects(CDescription& d, CObjectLibraryWriter& writer, const Json::Val
         if (!HistoryChunk(d, history, chunk)) return false;
         if (!writer.SetHistory(chunk)) return d.Fail(writer.GetErrorText());
     }
+    int nextTextId = 1;
     for (const Json::Value& o : Member(root, "objects")) {
         const std::string kind = d.Text(o, "kind");
         std::shared_ptr<CQODefDataVehicle> data;
@@ -751,6 +797,7 @@ bool WriteObjects(CDescription& d, CObjectLibraryWriter& writer, const Json::Val
         else if (kind == "trailer") data = Trailer(d, o);
         else if (kind == "combination") data = Combination(d, o);
         else d.Fail("unknown kind \"" + kind + "\"");
+        if (d.Ok()) AddPageNotes(d, writer, o, *data, nextTextId);
         SLibraryRowExtras extras;
         if (d.Ok()) extras.attributes = ListAttributes(d, kind, o, *data);
         if (!d.Ok()) return false;

@@ -571,8 +571,12 @@ double CTarvikDoc::GetFactor(int) { return 1.0; }
 
 std::string CTarvikDoc::GetUnitName(int) { return "1"; }
 
-// The library's objects carry no page notes yet: the object model keeps none, so the pages get none.
-std::vector<std::uint32_t> CTarvikDoc::GetNoteEntries() const { return {}; }
+// The notes of the first shown object, or of the shown helicopter when no other object is shown.
+std::vector<std::uint32_t> CTarvikDoc::GetNoteEntries() const {
+    if (!m_shown.empty())
+        return m_shown.front() ? m_shown.front()->GetNoteEntries() : std::vector<std::uint32_t>();
+    return m_helicopter ? m_helicopter->GetNoteEntries() : std::vector<std::uint32_t>();
+}
 
 std::string CTarvikDoc::GetLibraryText(unsigned textId) const {
     return CQODefDBReader::GetLibraryText(textId);

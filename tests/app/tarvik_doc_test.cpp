@@ -15,6 +15,7 @@
 #include "objmodel/class_factories.h"
 #include "objmodel/regulations.h"
 #include "platform/registry/registry_store.h"
+#include "report/report_document.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/temp_settings.h"
 #include "tests/support/test_files.h"
@@ -42,12 +43,25 @@ const std::string& FixtureLibrary() {
             if (object["kind"] == "airplane" && airplane.isNull()) airplane = object;
             if (object["kind"] == "helicopter" && helicopter.isNull()) helicopter = object;
         }
+        const auto note = [](const char* text, std::initializer_list<const char*> pages) {
+            Json::Value n;
+            n["text"] = text;
+            for (const char* page : pages) n["pages"].append(page);
+            return n;
+        };
         for (int i = 1; i <= 6; ++i) {
             Json::Value copy = airplane;
             copy["id"] = 1100 + i;
             copy["designation"] = "Jet " + std::to_string(i);
+            copy.removeMember("pageNotes");
+            if (i == 1) {
+                copy["pageNotes"].append(note("Note: first on the general page", {"general"}));
+                copy["pageNotes"].append(note("Doors and jet blast", {"doors", "jetBlast"}));
+            }
             objects.append(copy);
         }
+        helicopter["pageNotes"] = Json::Value(Json::arrayValue);
+        helicopter["pageNotes"].append(note("Rotor clearance", {"general"}));
         objects.append(helicopter);
         description["objects"] = objects;
         const std::string json = TestFile("doc-fixture.json");
@@ -407,6 +421,27 @@ TEST_F(DocumentTest, TreeTextsComeFromTheLibraryOrSayTheyAreUnknown) {
     CTarvikDoc doc(file);
     EXPECT_EQ(doc.GetItemText(987654), "CQODefDBReader: Text id 987654 not found!");
     EXPECT_EQ(doc.GetItemText(1000005), "Unknown id:1000005");
+}
+
+TEST_F(DocumentTest, PagesGetTheNotesOfTheShownObject) {
+    CRegistryFile file = UserFile();
+    CTarvikDoc doc(file);
+    const struct {
+        unsigned shown;
+        std::vector<std::string> general, doors, jetBlast, servicePoints;
+    } cases[] = {
+        {1101, {"first on the general page"}, {"Doors and jet blast"}, {"Doors and jet blast"}, {}},
+        {1102, {}, {}, {}, {}},
+        {2001, {"Rotor clearance"}, {}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        doc.SelectObject(c.shown, false);
+        EXPECT_EQ(GetPageNotes(doc, c.shown == 2001 ? PageKey::kGeneralOther : PageKey::kGeneral), c.general)
+            << c.shown;
+        EXPECT_EQ(GetPageNotes(doc, PageKey::kDoors), c.doors) << c.shown;
+        EXPECT_EQ(GetPageNotes(doc, PageKey::kJetBlast), c.jetBlast) << c.shown;
+        EXPECT_EQ(GetPageNotes(doc, PageKey::kServicePoints), c.servicePoints) << c.shown;
+    }
 }
 
 TEST_F(DocumentTest, PaletteIndexesAppendNewColours) {

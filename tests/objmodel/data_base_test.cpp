@@ -239,3 +239,32 @@ TEST(DataBase, DrawStoredElementsAddsOneEntityPerDrawableElement) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DataBase, NoteEntriesHoldATextIdAndThePagesInTheirBits) {
+    const struct {
+        uint32_t textId, pages;
+        bool ok;
+        uint32_t value;
+    } cases[] = {
+        {7, SQODefNoteEntry::kGeneralPage, true, 0x01000007},
+        {0xFFFFFF, SQODefNoteEntry::kDoorsPage | SQODefNoteEntry::kJetBlastPage, true, 0x0AFFFFFF},
+        {0x1000000, SQODefNoteEntry::kGeneralPage, false, 0},  // the id takes more than 24 bits
+        {1, 0x100, false, 0},                                  // the pages more than 8
+    };
+    for (const auto& c : cases) {
+        SQODefNoteEntry entry;
+        ASSERT_EQ(SQODefNoteEntry::Make(c.textId, c.pages, entry), c.ok) << c.textId << " " << c.pages;
+        EXPECT_EQ(entry.value, c.value);
+        if (!c.ok) continue;
+        EXPECT_EQ(entry.TextId(), c.textId);
+        EXPECT_EQ(entry.Pages(), c.pages);
+    }
+    // A data object's notes are its head record's second id list, kept in order.
+    CTestVehicleData d;
+    d.head.idList2 = {0x01000007, 0x02000008};
+    EXPECT_EQ(d.GetNoteEntries(), d.head.idList2);
+}
+
+}  // namespace

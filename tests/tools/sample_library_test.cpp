@@ -190,6 +190,17 @@ TEST(SampleLibrary, WrongDescriptionsAreRefused) {
         {R"({"release": 1, "objects": [{"kind": "airplane", "id": 1, "designation": "x", "codeLetter": "C",
              "faaDesignGroup": "III", "faaTaxiwayGroup": "3", "wheelbase": 15, "noseGear": [1]}]})",
          "must be a number"},
+        // Page notes name their pages.
+        {R"({"release": 1, "objects": [{"kind": "combination", "id": 1, "designation": "x",
+             "units": [{"id": 2, "name": "a"}, {"id": 3, "name": "b"}], "pageNotes": {"text": "t"}}]})",
+         "\"pageNotes\" must be a list"},
+        {R"({"release": 1, "objects": [{"kind": "combination", "id": 1, "designation": "x",
+             "units": [{"id": 2, "name": "a"}, {"id": 3, "name": "b"}],
+             "pageNotes": [{"text": "t", "pages": ["general", "history"]}]}]})",
+         "unknown page"},
+        {R"({"release": 1, "objects": [{"kind": "combination", "id": 1, "designation": "x",
+             "units": [{"id": 2, "name": "a"}, {"id": 3, "name": "b"}], "pageNotes": [{"text": "t"}]}]})",
+         "must name the pages"},
     };
     const std::string deep = R"({"release": 1, "objects": )" + std::string(5000, '[');
     std::vector<std::pair<std::string, const char*>> all;
