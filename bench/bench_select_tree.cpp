@@ -85,18 +85,17 @@ std::string MakeLibrary(int airplanes) {
 // view's own cost per opened branch, which a user pays one branch at a time).
 class CFilledTree : public CSelectObjectTreeCtrl {
 public:
-    void FillAll(QTreeWidgetItem* item) {
-        if (item->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator && item->childCount() == 0)
-            FillChildItems(item);
-        for (int i = 0; i < item->childCount(); ++i) FillAll(item->child(i));
+    void FillAll(TreeItem item) {
+        if (ItemHasButton(item) && GetChildCount(item) == 0) FillChildItems(item);
+        for (int i = 0; i < GetChildCount(item); ++i) FillAll(GetChildItem(item, i));
     }
 };
 
-void CollectIds(const CSelectObjectTreeCtrl& tree, QTreeWidgetItem* item, std::set<unsigned>& ids) {
-    for (int i = 0; i < item->childCount(); ++i) {
-        QTreeWidgetItem* child = item->child(i);
-        if (child->childIndicatorPolicy() != QTreeWidgetItem::ShowIndicator) {
-            const_cast<CSelectObjectTreeCtrl&>(tree).setCurrentItem(child);
+void CollectIds(CSelectObjectTreeCtrl& tree, TreeItem item, std::set<unsigned>& ids) {
+    for (int i = 0; i < tree.GetChildCount(item); ++i) {
+        const TreeItem child = tree.GetChildItem(item, i);
+        if (!tree.ItemHasButton(child)) {
+            tree.SelectItem(child);
             ids.insert(tree.GetSelectedObjectId());
         }
         CollectIds(tree, child, ids);
@@ -124,7 +123,7 @@ void BM_SelectTreeFill_VsBareQuery(benchmark::State& state) {
     control.SetDisplayFilter(MakeDisplayFilter(false));
     auto fill = [&] {
         control.Refresh(true);
-        for (int i = 0; i < control.topLevelItemCount(); ++i) control.FillAll(control.topLevelItem(i));
+        control.FillAll(kTreeRoot);
     };
     fill();
     double tree = 0.0, bare = 0.0;
@@ -147,8 +146,7 @@ void BM_SelectTreeFill_VsBareQuery(benchmark::State& state) {
         bare += Seconds(start);
 
         treeIds.clear();
-        for (int i = 0; i < control.topLevelItemCount(); ++i)
-            CollectIds(control, control.topLevelItem(i), treeIds);
+        CollectIds(control, kTreeRoot, treeIds);
         treeIds.erase(0);
         if (treeIds != std::set<unsigned>(queryIds.begin(), queryIds.end())) {
             state.SkipWithError("the tree and the query list different airplanes");

@@ -96,7 +96,9 @@ private:
 
 constexpr size_t kNoNode = static_cast<size_t>(-1);
 
-struct SNodeList {
+}  // namespace
+
+struct SSelectObjectNodeList {
     std::vector<SSelectObjectTreeNode> nodes;
     std::unordered_map<std::pair<int, std::string>, size_t, SGroupKeyHash, SGroupKeyEqual> groups;
     std::unordered_set<unsigned> listed;  // object ids whose rows were read
@@ -104,28 +106,34 @@ struct SNodeList {
     std::vector<size_t> firstChild, lastChild, nextSibling;
     size_t topFirst = kNoNode, topLast = kNoNode;
     int firstId = 0;
-    int nextId = 0;  // never reset: node ids stay unique for the whole run
 };
 
-SNodeList& Nodes() {
-    static SNodeList list;
+namespace {
+
+using SNodeList = SSelectObjectNodeList;
+
+// The node list of the last build, shared by every tree; a tree keeps the one it shows.
+std::shared_ptr<const SNodeList>& CurrentNodes() {
+    static std::shared_ptr<const SNodeList> list = std::make_shared<SNodeList>();
     return list;
+}
+
+// Never reset: node ids stay unique for the whole run.
+int& NextNodeId() {
+    static int next = 0;
+    return next;
 }
 
 // The position of a node of the present build; kNoNode for -1 and for ids of earlier builds.
 size_t PositionOf(const SNodeList& list, int id) {
-    if (id < list.firstId || id >= list.nextId) return kNoNode;
+    if (id < list.firstId || static_cast<size_t>(id - list.firstId) >= list.nodes.size()) return kNoNode;
     return static_cast<size_t>(id - list.firstId);
-}
-
-std::uint64_t PairKey(int parent, unsigned objectId) {
-    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(parent)) << 32) | objectId;
 }
 
 // Appends a node under its parent; its position.
 size_t AppendNode(SNodeList& list, SSelectObjectTreeNode node) {
     const size_t at = list.nodes.size();
-    node.id = list.nextId++;
+    node.id = list.firstId + static_cast<int>(at);
     const size_t parent = PositionOf(list, node.parentId);
     list.nodes.push_back(std::move(node));
     list.firstChild.push_back(kNoNode);
@@ -139,8 +147,7 @@ size_t AppendNode(SNodeList& list, SSelectObjectTreeNode node) {
     return at;
 }
 
-int AddGroupNode(std::string_view text, int parent, int kind) {
-    SNodeList& list = Nodes();
+int AddGroupNode(SNodeList& list, std::string_view text, int parent, int kind) {
     if (auto it = list.groups.find(SGroupKey{parent, text}); it != list.groups.end())
         return list.nodes[it->second].id;
     SSelectObjectTreeNode node;
@@ -158,9 +165,9 @@ struct SRowParents {
     bool repeated = false;
 };
 
-void BeginObjectRow(SRowParents& row, unsigned objectId) {
+void BeginObjectRow(SNodeList& list, SRowParents& row, unsigned objectId) {
     row.parents.clear();
-    row.repeated = !Nodes().listed.insert(objectId).second;
+    row.repeated = !list.listed.insert(objectId).second;
 }
 
 bool HasObjectChild(const SNodeList& list, int parent, unsigned objectId) {
@@ -173,8 +180,8 @@ bool HasObjectChild(const SNodeList& list, int parent, unsigned objectId) {
     return false;
 }
 
-void AddObjectNode(const CQODefObjectInfo& head, int parent, bool ascending, double value, SRowParents& row) {
-    SNodeList& list = Nodes();
+void AddObjectNode(SNodeList& list, const CQODefObjectInfo& head, int parent, bool ascending, double value,
+                   SRowParents& row) {
     if (std::find(row.parents.begin(), row.parents.end(), parent) != row.parents.end()) return;
     if (row.repeated && HasObjectChild(list, parent, head.objectId)) return;
     row.parents.push_back(parent);
@@ -194,16 +201,6 @@ double ParseNumber(const std::string& text) {
     while (begin < text.data() + text.size() && *begin == ' ') ++begin;
     const auto result = std::from_chars(begin, text.data() + text.size(), value);
     return result.ec == std::errc() && std::isfinite(value) ? value : 0.0;
-}
-
-void AddRankedObject(const CQODefObjectInfo& head, const SRanking& ranking, const std::string& column,
-                     const std::string& classification, const int (&dimensionGroups)[2], SRowParents& row) {
-    if (column.empty()) return;
-    const double value = ParseNumber(column);
-    for (int dimension : dimensionGroups) {
-        const int group = AddGroupNode(classification, dimension, TreeNodeKind::kRankingGroup);
-        AddObjectNode(head, group, ranking.ascending, value, row);
-    }
 }
 
 // The label of an object with a value: the value (sort key in thousandths) in brackets, then its text.
@@ -322,18 +319,23 @@ std::string ClassificationText(const CQODefObjectInfo& head) {
 }
 
 void BuildObjectNodeList(const SSelectObjectFilter& buildFilter) {
-    SNodeList& list = Nodes();
-    list.nodes.clear();
-    list.groups.clear();
-    list.listed.clear();
-    list.firstChild.clear();
-    list.lastChild.clear();
-    list.nextSibling.clear();
-    list.topFirst = list.topLast = kNoNode;
-    list.firstId = list.nextId;
+    // The trees that show the last list keep it; the process-wide one is let go first, so that a tree
+    // that drops its own before a rebuild leaves only one list in memory.
+    // A rebuild mostly lists what the last one did: its size is the room made (700 nodes at least).
+    const size_t room = std::max<size_t>(700, CurrentNodes()->nodes.size());
+    const size_t objects = CurrentNodes()->listed.size();
+    CurrentNodes() = std::make_shared<SNodeList>();
+    auto fresh = std::make_shared<SNodeList>();
+    SNodeList& list = *fresh;
+    list.nodes.reserve(room);
+    list.firstChild.reserve(room);
+    list.lastChild.reserve(room);
+    list.nextSibling.reserve(room);
+    list.listed.reserve(objects);
+    list.firstId = NextNodeId();
 
     if (FlagsPassFilterTerms(static_cast<std::uint32_t>(kHelicopterBit), 0, buildFilter)) {
-        const int helicopters = AddGroupNode(kHelicopters, -1, TreeNodeKind::kHelicopterGroup);
+        const int helicopters = AddGroupNode(list, kHelicopters, -1, TreeNodeKind::kHelicopterGroup);
         SQODefListQuery query;
         query.columns.push_back({201, 1, 0, 0, std::string()});
         SQODefListCursor cursor;
@@ -342,29 +344,41 @@ void BuildObjectNodeList(const SSelectObjectFilter& buildFilter) {
         while (CQODefDBReader::QueryObjectList(cursor, query, row)) {
             // The helicopter table may hold a row for every object: only helicopters belong here.
             if (!(row.info.propertyFlags & kHelicopterBit)) continue;
-            const int title = AddGroupNode(row.info.designation, helicopters, TreeNodeKind::kHelicopterGroup);
-            BeginObjectRow(parents, row.info.objectId);
-            AddObjectNode(row.info, title, true, 0.0, parents);
+            const int title =
+                AddGroupNode(list, row.info.designation, helicopters, TreeNodeKind::kHelicopterGroup);
+            BeginObjectRow(list, parents, row.info.objectId);
+            AddObjectNode(list, row.info, title, true, 0.0, parents);
         }
     }
 
-    const int airplanes = AddGroupNode(kAirplanes, -1, TreeNodeKind::kAirplaneGroup);
-    const int topRanked = AddGroupNode(kRankedBy, airplanes, TreeNodeKind::kRankingGroup);
-    // The names of the dimensions and the ids of their groups, looked up once per parent: every airplane
-    // asks for all of them.
-    std::string rankingNames[std::size(kRankings) + std::size(kJetBlastRankings)];
+    const int airplanes = AddGroupNode(list, kAirplanes, -1, TreeNodeKind::kAirplaneGroup);
+    const int topRanked = AddGroupNode(list, kRankedBy, airplanes, TreeNodeKind::kRankingGroup);
+    // Every airplane asks for the groups of all dimensions under both "<<Ranked By...>>" and for its
+    // classification's group under each dimension it has a value of. Those groups are remembered per
+    // "<<Ranked By...>>" (a slot) as they are made, so a row looks up its maker and its classification
+    // by text once and everything else by position; they are still made when first asked for, in the
+    // same order.
+    constexpr size_t kJetGroup = std::size(kRankings) + std::size(kJetBlastRankings);
+    std::string rankingNames[kJetGroup + 1];
     for (size_t i = 0; i < std::size(kRankings); ++i) rankingNames[i] = MainDimensionName(kRankings[i].code);
     for (size_t i = 0; i < std::size(kJetBlastRankings); ++i)
         rankingNames[std::size(kRankings) + i] = MainDimensionName(kJetBlastRankings[i].code);
-    const std::string jet = MainDimensionName(kJetBlastCode);
-    std::unordered_map<std::uint64_t, int> dimensionGroups;  // (parent, ranking) -> group
-    auto dimensionGroup = [&](int parent, size_t ranking, const std::string& name) {
-        const auto [it, added] =
-            dimensionGroups.try_emplace(PairKey(parent, static_cast<unsigned>(ranking)), 0);
-        if (added) it->second = AddGroupNode(name, parent, TreeNodeKind::kRankingGroup);
-        return it->second;
+    rankingNames[kJetGroup] = MainDimensionName(kJetBlastCode);
+    struct SRankedSlot {
+        int parent = 0;  // its "<<Ranked By...>>"
+        int groups[kJetGroup + 1];
+        std::vector<std::pair<int, int>> classGroups[kJetGroup];  // (classification, group) per dimension
+        SRankedSlot() { std::fill(std::begin(groups), std::end(groups), -1); }
     };
-    constexpr size_t kJetGroup = std::size(kRankings) + std::size(kJetBlastRankings);
+    std::vector<SRankedSlot> ranked(1);
+    ranked[0].parent = topRanked;
+    struct SMaker {
+        int maker;
+        size_t slot;
+    };
+    std::unordered_map<std::string, SMaker> makers;
+    std::unordered_map<std::string, int> classes;
+    std::vector<const std::string*> classTexts;  // the keys of classes, by number
 
     SQODefListQuery query;
     for (std::int32_t column : kAirplaneColumns) query.columns.push_back({column, 1, 0, 0, std::string()});
@@ -377,31 +391,64 @@ void BuildObjectNodeList(const SSelectObjectFilter& buildFilter) {
         const std::string& manufacturer = row.values[0].value;
         if (manufacturer.empty() || !ObjectPassesFilter(buildFilter, head) || head.valueF == kWithdrawnStatus)
             continue;
-        const int maker = AddGroupNode(manufacturer, airplanes, TreeNodeKind::kAirplaneGroup);
-        const int makerRanked = AddGroupNode(kRankedBy, maker, TreeNodeKind::kRankingGroup);
-        BeginObjectRow(parents, head.objectId);
-        AddObjectNode(head, AddGroupNode(head.designation, maker, TreeNodeKind::kAirplaneGroup), true, 0.0,
-                      parents);
-        const std::string classification = ClassificationText(head);
-        auto rank = [&](size_t at, const SRanking& ranking, int topParent, int makerParent) {
-            const int groups[2] = {dimensionGroup(topParent, at, rankingNames[at]),
-                                   dimensionGroup(makerParent, at, rankingNames[at])};
-            AddRankedObject(head, ranking, row.values[static_cast<size_t>(ranking.code)].value,
-                            classification, groups, parents);
+        auto found = makers.find(manufacturer);
+        if (found == makers.end()) {
+            const int maker = AddGroupNode(list, manufacturer, airplanes, TreeNodeKind::kAirplaneGroup);
+            ranked.emplace_back().parent = AddGroupNode(list, kRankedBy, maker, TreeNodeKind::kRankingGroup);
+            found = makers.emplace(manufacturer, SMaker{maker, ranked.size() - 1}).first;
+        }
+        const int maker = found->second.maker;
+        SRankedSlot* sides[2] = {&ranked[0], &ranked[found->second.slot]};
+        BeginObjectRow(list, parents, head.objectId);
+        AddObjectNode(list, head, AddGroupNode(list, head.designation, maker, TreeNodeKind::kAirplaneGroup),
+                      true, 0.0, parents);
+        const auto [known, added] =
+            classes.try_emplace(ClassificationText(head), static_cast<int>(classTexts.size()));
+        if (added) classTexts.push_back(&known->first);
+        const int classification = known->second;
+        auto group = [&](SRankedSlot& slot, size_t at) {
+            int& id = slot.groups[at];
+            if (id < 0) {
+                const int parent =
+                    at < std::size(kRankings) || at == kJetGroup ? slot.parent : slot.groups[kJetGroup];
+                id = AddGroupNode(list, rankingNames[at], parent, TreeNodeKind::kRankingGroup);
+            }
+            return id;
         };
-        for (size_t i = 0; i < std::size(kRankings); ++i) rank(i, kRankings[i], topRanked, makerRanked);
-        const int topJet = dimensionGroup(topRanked, kJetGroup, jet);
-        const int makerJet = dimensionGroup(makerRanked, kJetGroup, jet);
+        auto rank = [&](size_t at, const SRanking& ranking) {
+            const int dimensions[2] = {group(*sides[0], at), group(*sides[1], at)};
+            const std::string& column = row.values[static_cast<size_t>(ranking.code)].value;
+            if (column.empty()) return;
+            const double value = ParseNumber(column);
+            for (int side = 0; side < 2; ++side) {
+                std::vector<std::pair<int, int>>& made = sides[side]->classGroups[at];
+                auto it = std::find_if(made.begin(), made.end(), [&](const std::pair<int, int>& m) {
+                    return m.first == classification;
+                });
+                if (it == made.end()) {
+                    const std::string& text = *classTexts[static_cast<size_t>(classification)];
+                    made.emplace_back(classification, AddGroupNode(list, text, dimensions[side],
+                                                                   TreeNodeKind::kRankingGroup));
+                    it = made.end() - 1;
+                }
+                AddObjectNode(list, head, it->second, ranking.ascending, value, parents);
+            }
+        };
+        for (size_t i = 0; i < std::size(kRankings); ++i) rank(i, kRankings[i]);
+        group(*sides[0], kJetGroup);
+        group(*sides[1], kJetGroup);
         for (size_t i = 0; i < std::size(kJetBlastRankings); ++i)
-            rank(std::size(kRankings) + i, kJetBlastRankings[i], topJet, makerJet);
+            rank(std::size(kRankings) + i, kJetBlastRankings[i]);
     }
+    NextNodeId() = list.firstId + static_cast<int>(list.nodes.size());
+    CurrentNodes() = std::move(fresh);
 }
 
-const std::vector<SSelectObjectTreeNode>& ObjectNodeList() { return Nodes().nodes; }
+const std::vector<SSelectObjectTreeNode>& ObjectNodeList() { return CurrentNodes()->nodes; }
 
 std::vector<const SSelectObjectTreeNode*> ChildNodes(int parentId) {
     std::vector<const SSelectObjectTreeNode*> children;
-    const SNodeList& list = Nodes();
+    const SNodeList& list = *CurrentNodes();
     const size_t parent = PositionOf(list, parentId);
     if (parent == kNoNode && parentId != -1) return children;
     for (size_t at = parent == kNoNode ? list.topFirst : list.firstChild[parent]; at != kNoNode;
@@ -418,32 +465,34 @@ std::vector<std::string> GetObjectTreePath(unsigned objectId) {
 }
 
 int CompareLabelsNatural(const std::string& a, const std::string& b) {
+    // Every branch sorts its labels with this: plain loops over the bytes, no views or calls per step.
     // ASCII letters only: the labels are UTF-8, whose other bytes no single-byte case rule may change.
-    auto lower = [](char c) {
-        const auto u = static_cast<unsigned char>(c);
-        return static_cast<unsigned char>(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u);
-    };
-    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-    // The digit run from i as a number of any length: its significant digits.
-    auto run = [&](const std::string& s, size_t i) {
-        while (i < s.size() && s[i] == '0') ++i;
-        size_t end = i;
-        while (end < s.size() && isDigit(s[end])) ++end;
-        return std::string_view(s).substr(i, end - i);
-    };
-    size_t i = 0;
-    while (i < a.size()) {
-        if (i >= b.size()) return 1;
-        if (isDigit(a[i]) && isDigit(b[i])) {
-            const std::string_view x = run(a, i), y = run(b, i);
-            if (x.size() != y.size()) return x.size() < y.size() ? -1 : 1;
-            if (const int c = x.compare(y); c != 0) return c < 0 ? -1 : 1;
-        } else if (lower(a[i]) != lower(b[i])) {
-            return lower(a[i]) < lower(b[i]) ? -1 : 1;
+    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : int(c); };
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const char* x = a.data();
+    const char* y = b.data();
+    const size_t nx = a.size(), ny = b.size();
+    for (size_t i = 0; i < nx; ++i) {
+        if (i >= ny) return 1;
+        if (digit(x[i]) && digit(y[i])) {
+            // The digit runs from i compared as numbers of any length: their significant digits.
+            size_t sx = i, sy = i;
+            while (sx < nx && x[sx] == '0') ++sx;
+            while (sy < ny && y[sy] == '0') ++sy;
+            size_t ex = sx, ey = sy;
+            while (ex < nx && digit(x[ex])) ++ex;
+            while (ey < ny && digit(y[ey])) ++ey;
+            if (ex - sx != ey - sy) return ex - sx < ey - sy ? -1 : 1;
+            for (; sx < ex; ++sx, ++sy) {
+                if (x[sx] != y[sy]) return x[sx] < y[sy] ? -1 : 1;
+            }
+        } else if (x[i] != y[i]) {
+            const int cx = lower(static_cast<unsigned char>(x[i])),
+                      cy = lower(static_cast<unsigned char>(y[i]));
+            if (cx != cy) return cx < cy ? -1 : 1;
         }
-        ++i;
     }
-    return b.size() > a.size() ? -1 : 0;
+    return ny > nx ? -1 : 0;
 }
 
 CSelectObjectTreeCtrl::CSelectObjectTreeCtrl(QWidget* parent) : CWaitingTreeCtrl(parent) {
@@ -451,140 +500,136 @@ CSelectObjectTreeCtrl::CSelectObjectTreeCtrl(QWidget* parent) : CWaitingTreeCtrl
     m_selectionTimer.setSingleShot(true);
     m_selectionTimer.setInterval(kSelectionDelayMs);
     connect(&m_selectionTimer, &QTimer::timeout, this, &CSelectObjectTreeCtrl::OnSelectionTimer);
-    connect(this, &QTreeWidget::currentItemChanged, this, [this] {
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
         m_selectionTimer.stop();
         if (m_receiver) m_selectionTimer.start();
     });
-    connect(this, &QTreeWidget::itemDoubleClicked, this, &CSelectObjectTreeCtrl::OnDoubleClicked);
+    connect(this, &QAbstractItemView::doubleClicked, this, &CSelectObjectTreeCtrl::OnDoubleClicked);
 }
 
 void CSelectObjectTreeCtrl::ShowStandardKinds() { m_shownKinds = {0, 1, 2, 4}; }
 
-namespace {
-
-// A tree item that knows its record: no item data to allocate and convert for every item.
-class CRecordItem : public QTreeWidgetItem {
-public:
-    static constexpr int kType = QTreeWidgetItem::UserType + 1;
-    CRecordItem(const QString& label, size_t record) : QTreeWidgetItem(kType), m_record(record) {
-        setText(0, label);
-    }
-    size_t Record() const { return m_record; }
-
-private:
-    size_t m_record;
-};
-
-}  // namespace
-
-const CSelectObjectTreeCtrl::SItemRecord* CSelectObjectTreeCtrl::RecordOf(const QTreeWidgetItem* item) const {
-    if (!item || item->type() != CRecordItem::kType) return nullptr;
-    const size_t index = static_cast<const CRecordItem*>(item)->Record();
+const CSelectObjectTreeCtrl::SItemRecord* CSelectObjectTreeCtrl::RecordOf(TreeItem item) const {
+    const std::uint32_t index = GetItemData(item);
     return index < m_records.size() ? &m_records[index] : nullptr;
 }
 
-bool CSelectObjectTreeCtrl::FillChildItems(QTreeWidgetItem* item) {
+QString CSelectObjectTreeCtrl::ItemLabel(TreeItem item) const {
+    const SItemRecord* record = RecordOf(item);
+    if (!record) return {};
+    if (record->ownLabel >= 0)
+        return QString::fromStdString(m_ownLabels[static_cast<size_t>(record->ownLabel)]);
+    if (!m_nodes) return {};
+    const size_t at = PositionOf(*m_nodes, record->nodeId);
+    if (at == kNoNode) return {};
+    const std::string& text = m_nodes->nodes[at].text;
+    if (record->kind == TreeNodeKind::kObject && record->sortKey != INT_MAX)
+        return QString::fromStdString(ValuedLabel(record->sortKey, text));
+    return QString::fromStdString(text);
+}
+
+bool CSelectObjectTreeCtrl::FillChildItems(TreeItem item) {
     const SItemRecord* parentRecord = RecordOf(item);
+    if (item != kTreeRoot && !parentRecord) return false;
+    // The top level is filled from the last node list; its branches from the same one.
+    if (item == kTreeRoot) m_nodes = CurrentNodes();
+    if (!m_nodes) return true;
+    const SNodeList& list = *m_nodes;
     const int parent = parentRecord ? parentRecord->nodeId : -1;
-    if (item && !parentRecord) return false;
+    const size_t parentAt = PositionOf(list, parent);
+    if (parent != -1 && parentAt == kNoNode) return true;
     const bool helicoptersShown =
         FlagsPassFilterTerms(static_cast<std::uint32_t>(kHelicopterBit), 0, m_displayFilter);
-    // A child's label is the node's text, a grouping's own text (from the callback, with the regulation's
-    // name and without a sort prefix), or for an object with a value "[value] " and the node's text; that
-    // last one is only put together when its item is made.
+    // A grouping whose label is not its node's text gets its own (from the callback, with the regulation's
+    // name, without a sort prefix).
     struct SChild {
         SItemRecord record;
         const std::string* text;  // the node's text
-        std::string own;          // a grouping's label when it is not the node's text
-        bool ownLabel = false;
-        const std::string& Label() const { return ownLabel ? own : *text; }
-        bool Valued() const { return record.kind == TreeNodeKind::kObject && record.sortKey != INT_MAX; }
     };
-    const std::vector<const SSelectObjectTreeNode*> nodes = ChildNodes(parent);
+    const auto label = [&](const SChild& child) -> const std::string& {
+        return child.record.ownLabel >= 0 ? m_ownLabels[static_cast<size_t>(child.record.ownLabel)]
+                                          : *child.text;
+    };
+    const auto valued = [](const SChild& child) {
+        return child.record.kind == TreeNodeKind::kObject && child.record.sortKey != INT_MAX;
+    };
     std::vector<SChild> children;
-    children.reserve(nodes.size());
-    for (const SSelectObjectTreeNode* child : nodes) {
-        const SSelectObjectTreeNode& node = *child;
+    std::string own;
+    for (size_t at = parentAt == kNoNode ? list.topFirst : list.firstChild[parentAt]; at != kNoNode;
+         at = list.nextSibling[at]) {
+        const SSelectObjectTreeNode& node = list.nodes[at];
         if (node.kind == TreeNodeKind::kHelicopterGroup && !helicoptersShown) continue;
-        SChild entry;
-        entry.record.kind = node.kind;
-        entry.record.nodeId = node.id;
-        entry.record.objectId = node.objectId;
-        entry.text = &node.text;
+        SChild entry{{node.kind, node.id, node.objectId, INT_MAX, -1}, &node.text};
         if (node.kind == TreeNodeKind::kObject) {
             if (const int key = SortKeyOf(node); key != 0) entry.record.sortKey = key;
-        } else {
-            if (!m_shownKinds.empty() &&
-                std::find(m_shownKinds.begin(), m_shownKinds.end(), node.kind) == m_shownKinds.end())
-                continue;
-            entry.ownLabel = node.text.empty() && m_callback;
-            if (entry.ownLabel) entry.own = m_callback->GetItemText(static_cast<unsigned>(node.id));
-            const std::string& label = entry.Label();
-            if (label.empty() || label == "Vornal Design") continue;
-            const bool easa = GetCurrentRegulation() == kEasa && label.find("ICAO") != std::string::npos;
-            if (easa || label.front() == '@') {
-                std::string own = label;
-                if (easa) {
-                    for (size_t at = own.find("ICAO"); at != std::string::npos; at = own.find("ICAO", at + 4))
-                        own.replace(at, 4, "EASA");
-                }
-                if (own.front() == '@') {
-                    entry.record.sortKey = std::atoi(own.c_str() + 1);
-                    own = own.size() > 3 ? own.substr(3) : std::string();
-                }
-                entry.own = std::move(own);
-                entry.ownLabel = true;
-            }
+            children.push_back(entry);
+            continue;
         }
-        children.push_back(std::move(entry));
+        if (!m_shownKinds.empty() &&
+            std::find(m_shownKinds.begin(), m_shownKinds.end(), node.kind) == m_shownKinds.end())
+            continue;
+        const bool fromCallback = node.text.empty() && m_callback;
+        if (fromCallback) own = m_callback->GetItemText(static_cast<unsigned>(node.id));
+        const std::string& text = fromCallback ? own : node.text;
+        if (text.empty() || text == "Vornal Design") continue;
+        const bool easa = GetCurrentRegulation() == kEasa && text.find("ICAO") != std::string::npos;
+        if (!fromCallback && !easa && text.front() != '@') {
+            children.push_back(entry);
+            continue;
+        }
+        if (!fromCallback) own = text;
+        if (easa) {
+            for (size_t found = own.find("ICAO"); found != std::string::npos;
+                 found = own.find("ICAO", found + 4))
+                own.replace(found, 4, "EASA");
+        }
+        if (own.front() == '@') {
+            entry.record.sortKey = std::atoi(own.c_str() + 1);
+            own = own.size() > 3 ? own.substr(3) : std::string();
+        }
+        entry.record.ownLabel = static_cast<int>(m_ownLabels.size());
+        m_ownLabels.push_back(std::move(own));
+        own.clear();
+        children.push_back(entry);
     }
     if (children.empty()) return true;
-    // The order is sorted through positions, so that the entries themselves never move; a list that comes
-    // in order is only checked. Labels of equal sort keys begin with the same "[value] ", which ends in a
-    // blank: their order is that of the texts after it.
-    std::vector<std::uint32_t> order(children.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
-    const auto shown = [](const SChild& child) {
-        return child.Valued() ? ValuedLabel(child.record.sortKey, *child.text) : child.Label();
+    // The order is sorted as (key, position) pairs, so that the entries themselves never move and only
+    // equal keys look at the labels; a list that comes in order is only checked. Labels of equal sort keys
+    // begin with the same "[value] ", which ends in a blank: their order is that of the texts after it.
+    struct SOrder {
+        int key;
+        std::uint32_t at;
     };
-    const auto before = [&](std::uint32_t a, std::uint32_t b) {
-        const SChild& x = children[a];
-        const SChild& y = children[b];
-        const bool xu = x.record.sortKey == INT_MAX, yu = y.record.sortKey == INT_MAX;
-        if (xu != yu) return xu;
-        if (!xu && x.record.sortKey != y.record.sortKey) return x.record.sortKey < y.record.sortKey;
-        if (x.Valued() && y.Valued()) return CompareLabelsNatural(*x.text, *y.text) < 0;
-        if (!x.Valued() && !y.Valued()) return CompareLabelsNatural(x.Label(), y.Label()) < 0;
-        return CompareLabelsNatural(shown(x), shown(y)) < 0;  // an object beside a grouping of its key
+    std::vector<SOrder> order(children.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = {children[i].record.sortKey, static_cast<std::uint32_t>(i)};
+    const auto shown = [&](const SChild& child) {
+        return valued(child) ? ValuedLabel(child.record.sortKey, *child.text) : label(child);
     };
-    if (!std::is_sorted(order.begin(), order.end(), before))
-        std::stable_sort(order.begin(), order.end(), before);
-    QList<QTreeWidgetItem*> items;
-    items.reserve(static_cast<qsizetype>(children.size()));
-    // Neighbours in a ranking often share their value: its text is made once for a run of them.
-    int lastKey = 0;
-    std::string lastValue;
-    std::string line;
-    for (std::uint32_t at : order) {
-        const SChild& child = children[at];
-        const std::string* label = &child.Label();
-        if (child.Valued()) {
-            if (child.record.sortKey != lastKey) {
-                lastKey = child.record.sortKey;
-                lastValue = FormatLength(0x800, std::abs(static_cast<double>(lastKey)) / 1000.0);
-            }
-            line.assign(1, '[').append(lastValue).append("] ").append(*child.text);
-            label = &line;
+    // Unranked (INT_MAX) first, then by key; equal keys by label, equal labels in list order.
+    const auto before = [&](const SOrder& a, const SOrder& b) {
+        if (a.key != b.key) {
+            const bool au = a.key == INT_MAX, bu = b.key == INT_MAX;
+            return au != bu ? au : a.key < b.key;
         }
-        auto* treeItem = new CRecordItem(QString::fromStdString(*label), m_records.size());
-        treeItem->setChildIndicatorPolicy(child.record.kind != TreeNodeKind::kObject
-                                              ? QTreeWidgetItem::ShowIndicator
-                                              : QTreeWidgetItem::DontShowIndicator);
+        const SChild& x = children[a.at];
+        const SChild& y = children[b.at];
+        int c = 0;
+        if (valued(x) && valued(y)) c = CompareLabelsNatural(*x.text, *y.text);
+        else if (!valued(x) && !valued(y)) c = CompareLabelsNatural(label(x), label(y));
+        else c = CompareLabelsNatural(shown(x), shown(y));  // an object beside a grouping of its key
+        return c != 0 ? c < 0 : a.at < b.at;
+    };
+    if (!std::is_sorted(order.begin(), order.end(), before)) std::sort(order.begin(), order.end(), before);
+    std::vector<STreeNewItem> items;
+    items.reserve(children.size());
+    for (const SOrder& entry : order) {
+        const SChild& child = children[entry.at];
+        items.push_back(
+            {static_cast<std::uint32_t>(m_records.size()), child.record.kind != TreeNodeKind::kObject});
         m_records.push_back(child.record);
-        items.append(treeItem);
     }
-    if (item) item->addChildren(items);
-    else addTopLevelItems(items);
+    InsertItems(item, items);
     AddFillProgress(static_cast<int>(items.size()));
     return true;
 }
@@ -593,32 +638,37 @@ void CSelectObjectTreeCtrl::Refresh(bool dropRecords) {
     unsigned remembered = GetSelectedObjectId();
     if (remembered >= 1000000) remembered = 0;
     m_selectionTimer.stop();
-    clear();
-    if (dropRecords) m_records.clear();
-    if (m_records.empty()) BuildObjectNodeList(m_buildFilter);
+    DeleteChildItems(kTreeRoot);
+    if (dropRecords) {
+        m_records.clear();
+        m_ownLabels.clear();
+    }
+    if (m_records.empty()) {
+        m_nodes.reset();
+        BuildObjectNodeList(m_buildFilter);
+    }
     FillRootItems();
     if (remembered != 0 && SelectObjectInTree(remembered)) return;
-    if (topLevelItemCount() > 0) topLevelItem(0)->setExpanded(true);
+    if (GetChildCount(kTreeRoot) > 0) ExpandItem(GetChildItem(kTreeRoot, 0));
 }
 
 bool CSelectObjectTreeCtrl::SelectTreePath(const std::vector<std::string>& path) {
     if (path.empty()) return false;
-    QTreeWidgetItem* current = nullptr;
+    TreeItem current = kTreeRoot;
     for (const std::string& label : path) {
-        const int count = current ? current->childCount() : topLevelItemCount();
-        if (count == 0 && current) FillChildItems(current);
-        const int filled = current ? current->childCount() : topLevelItemCount();
+        if (GetChildCount(current) == 0 && current != kTreeRoot) FillChildItems(current);
+        const int filled = GetChildCount(current);
         const QString wanted = QString::fromStdString(label);
-        QTreeWidgetItem* next = nullptr;
-        for (int i = 0; i < filled && !next; ++i) {
-            QTreeWidgetItem* child = current ? current->child(i) : topLevelItem(i);
-            if (child->text(0).compare(wanted, Qt::CaseInsensitive) == 0) next = child;
+        TreeItem next = kNoTreeItem;
+        for (int i = 0; i < filled && next == kNoTreeItem; ++i) {
+            const TreeItem child = GetChildItem(current, i);
+            if (GetItemText(child).compare(wanted, Qt::CaseInsensitive) == 0) next = child;
         }
-        if (!next) return false;
+        if (next == kNoTreeItem) return false;
         current = next;
     }
-    setCurrentItem(current);
-    scrollToItem(current);
+    SelectItem(current);
+    scrollTo(IndexOf(current));
     return true;
 }
 
@@ -627,22 +677,24 @@ bool CSelectObjectTreeCtrl::SelectObjectInTree(unsigned objectId) {
 }
 
 unsigned CSelectObjectTreeCtrl::GetSelectedObjectId() const {
-    const SItemRecord* record = RecordOf(currentItem());
+    const SItemRecord* record = RecordOf(GetSelectedItem());
     return record ? record->objectId : 0;
 }
 
 void CSelectObjectTreeCtrl::OnSelectionTimer() {
     m_selectionTimer.stop();
-    const SItemRecord* record = RecordOf(currentItem());
+    const TreeItem current = GetSelectedItem();
+    const SItemRecord* record = RecordOf(current);
     if (!record || !m_receiver) return;
-    m_receiver->OnObjectSelected({false, record->objectId, currentItem()->text(0).toStdString()});
+    m_receiver->OnObjectSelected({false, record->objectId, GetItemText(current).toStdString()});
 }
 
-void CSelectObjectTreeCtrl::OnDoubleClicked(QTreeWidgetItem* item) {
+void CSelectObjectTreeCtrl::OnDoubleClicked(const QModelIndex& index) {
     m_selectionTimer.stop();
+    const TreeItem item = ItemOf(index);
     const SItemRecord* record = RecordOf(item);
     if (!m_receiver || !record || record->kind != TreeNodeKind::kObject) return;
-    m_receiver->OnObjectSelected({true, record->objectId, item->text(0).toStdString()});
+    m_receiver->OnObjectSelected({true, record->objectId, GetItemText(item).toStdString()});
 }
 
 void CSelectObjectTreeCtrl::mouseMoveEvent(QMouseEvent* event) {

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "objmodel/object_info.h"
 
 class CSelectObjectTreeCtrlDataCallback;
+struct SSelectObjectNodeList;
 
 namespace TreeNodeKind {
 inline constexpr int kAirplaneGroup = 1;
@@ -108,20 +110,24 @@ public:
     unsigned GetSelectedObjectId() const;
 
 protected:
-    bool FillChildItems(QTreeWidgetItem* item) override;
+    bool FillChildItems(TreeItem item) override;
+    QString ItemLabel(TreeItem item) const override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
+    // An item's label is its node's text, or for an object with a value "[value] " and the node's text
+    // (put together only when the label is asked for), or a grouping's own text in m_ownLabels.
     struct SItemRecord {
         int kind = 0;
         int nodeId = 0;
         unsigned objectId = 0;
         int sortKey = INT_MAX;
+        int ownLabel = -1;
     };
-    const SItemRecord* RecordOf(const QTreeWidgetItem* item) const;
+    const SItemRecord* RecordOf(TreeItem item) const;
     bool SelectTreePath(const std::vector<std::string>& path);
     void OnSelectionTimer();
-    void OnDoubleClicked(QTreeWidgetItem* item);
+    void OnDoubleClicked(const QModelIndex& index);
 
     CSelectObjectTreeCtrlDataCallback* m_callback = nullptr;
     CSelectObjectTreeCtrlEvent* m_receiver = nullptr;
@@ -129,5 +135,8 @@ private:
     SSelectObjectFilter m_displayFilter;
     std::vector<int> m_shownKinds;
     std::vector<SItemRecord> m_records;
+    std::vector<std::string> m_ownLabels;
+    // The node list the items were filled from: kept while they show it, also after a new one is built.
+    std::shared_ptr<const SSelectObjectNodeList> m_nodes;
     QTimer m_selectionTimer;
 };

@@ -65,25 +65,23 @@ const std::string& TreeLibrary() {
     return path;
 }
 
-std::vector<std::string> Labels(QTreeWidget& tree, QTreeWidgetItem* parent) {
+std::vector<std::string> Labels(CWaitingTreeCtrl& tree, TreeItem parent) {
     std::vector<std::string> labels;
-    const int n = parent ? parent->childCount() : tree.topLevelItemCount();
-    for (int i = 0; i < n; ++i)
-        labels.push_back((parent ? parent->child(i) : tree.topLevelItem(i))->text(0).toStdString());
+    for (int i = 0; i < tree.GetChildCount(parent); ++i)
+        labels.push_back(tree.GetItemText(tree.GetChildItem(parent, i)).toStdString());
     return labels;
 }
 
-QTreeWidgetItem* Open(QTreeWidget& tree, QTreeWidgetItem* parent, const std::string& label) {
-    const int n = parent ? parent->childCount() : tree.topLevelItemCount();
-    for (int i = 0; i < n; ++i) {
-        QTreeWidgetItem* item = parent ? parent->child(i) : tree.topLevelItem(i);
-        if (item->text(0).toStdString() == label) {
-            item->setExpanded(true);
+TreeItem Open(CWaitingTreeCtrl& tree, TreeItem parent, const std::string& label) {
+    for (int i = 0; i < tree.GetChildCount(parent); ++i) {
+        const TreeItem item = tree.GetChildItem(parent, i);
+        if (tree.GetItemText(item).toStdString() == label) {
+            tree.ExpandItem(item);
             return item;
         }
     }
     ADD_FAILURE() << "no item " << label;
-    return nullptr;
+    return kNoTreeItem;
 }
 
 class CRecordingTree : public CSelectObjectTreeCtrl, public CSelectObjectTreeCtrlEvent {
@@ -95,8 +93,8 @@ public:
     int steps = 0;
 
 protected:
-    void OnWaitAnimationStart(QTreeWidgetItem* waitItem) override {
-        waitTexts.push_back(waitItem->text(0).toStdString());
+    void OnWaitAnimationStart(TreeItem waitItem) override {
+        waitTexts.push_back(GetItemText(waitItem).toStdString());
     }
     void OnWaitAnimationStep(bool, int, int) override { ++steps; }
 };
@@ -158,20 +156,20 @@ TEST(TreeFilters, AdmitWhatTheLeftFormAsksFor) {
 TEST_F(SelectObjectTreeTest, ListsMakersTitlesAndRankingsInOrder) {
     CRecordingTree tree;
     Load(tree, false);
-    EXPECT_EQ(Labels(tree, nullptr), (std::vector<std::string>{"Airplanes", "Helicopters"}));
-    QTreeWidgetItem* airplanes = tree.topLevelItem(0);
-    ASSERT_TRUE(airplanes->isExpanded());
+    EXPECT_EQ(Labels(tree, kTreeRoot), (std::vector<std::string>{"Airplanes", "Helicopters"}));
+    const TreeItem airplanes = tree.GetChildItem(kTreeRoot, 0);
+    ASSERT_TRUE(tree.IsItemExpanded(airplanes));
     EXPECT_EQ(Labels(tree, airplanes), (std::vector<std::string>{"<<Ranked By...>>", "Maker A", "Maker B"}));
-    QTreeWidgetItem* makerB = Open(tree, airplanes, "Maker B");
+    const TreeItem makerB = Open(tree, airplanes, "Maker B");
     EXPECT_EQ(Labels(tree, makerB), (std::vector<std::string>{"<<Ranked By...>>", "Type 9", "Type 10"}));
     EXPECT_EQ(Labels(tree, Open(tree, makerB, "Type 9")), std::vector<std::string>{"Type 9-200"});
 
-    QTreeWidgetItem* ranked = Open(tree, airplanes, "<<Ranked By...>>");
-    QTreeWidgetItem* span = Open(tree, ranked, "Wingspan");
-    ASSERT_NE(span, nullptr);
-    ASSERT_EQ(span->childCount(), 1);
-    QTreeWidgetItem* group = Open(tree, span, span->child(0)->text(0).toStdString());
-    EXPECT_EQ(group->text(0).toStdString().rfind("ICAO code ", 0), 0u);
+    const TreeItem ranked = Open(tree, airplanes, "<<Ranked By...>>");
+    const TreeItem span = Open(tree, ranked, "Wingspan");
+    ASSERT_NE(span, kNoTreeItem);
+    ASSERT_EQ(tree.GetChildCount(span), 1);
+    const TreeItem group = Open(tree, span, tree.GetItemText(tree.GetChildItem(span, 0)).toStdString());
+    EXPECT_EQ(tree.GetItemText(group).toStdString().rfind("ICAO code ", 0), 0u);
     // Largest first; the airplane without a maker is nowhere.
     EXPECT_EQ(Labels(tree, group),
               (std::vector<std::string>{"[" + FormatLength(0x800, 40.0) + "] Type 9-200",
@@ -181,7 +179,10 @@ TEST_F(SelectObjectTreeTest, ListsMakersTitlesAndRankingsInOrder) {
     EXPECT_EQ(tree.waitTexts.front(), "Loading...");
     EXPECT_GE(tree.steps, 0);
     EXPECT_FALSE(tree.IsSnapshotValid());
-    EXPECT_TRUE(tree.findItems("Loading...", Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
+    EXPECT_TRUE(tree.model()
+                    ->match(tree.model()->index(0, 0), Qt::DisplayRole, QString("Loading..."), -1,
+                            Qt::MatchExactly | Qt::MatchRecursive)
+                    .isEmpty());
 }
 
 // The library's helicopter table holds a row for every object: the airplanes' rows must not show up as
@@ -189,20 +190,20 @@ TEST_F(SelectObjectTreeTest, ListsMakersTitlesAndRankingsInOrder) {
 TEST_F(SelectObjectTreeTest, HelicoptersListOnlyTheHelicopter) {
     CRecordingTree tree;
     Load(tree, false);
-    QTreeWidgetItem* helicopters = Open(tree, nullptr, "Helicopters");
-    ASSERT_NE(helicopters, nullptr);
+    const TreeItem helicopters = Open(tree, kTreeRoot, "Helicopters");
+    ASSERT_NE(helicopters, kNoTreeItem);
     EXPECT_EQ(Labels(tree, helicopters), std::vector<std::string>{"EC135 T2 (sample)"});
-    QTreeWidgetItem* title = Open(tree, helicopters, "EC135 T2 (sample)");
-    ASSERT_NE(title, nullptr);
-    ASSERT_EQ(title->childCount(), 1);
-    tree.setCurrentItem(title->child(0));
+    const TreeItem title = Open(tree, helicopters, "EC135 T2 (sample)");
+    ASSERT_NE(title, kNoTreeItem);
+    ASSERT_EQ(tree.GetChildCount(title), 1);
+    tree.SelectItem(tree.GetChildItem(title, 0));
     EXPECT_EQ(tree.GetSelectedObjectId(), 2001u);
 }
 
 TEST_F(SelectObjectTreeTest, CompareModeShowsAirplanesOnly) {
     CRecordingTree tree;
     Load(tree, true);
-    EXPECT_EQ(Labels(tree, nullptr), std::vector<std::string>{"Airplanes"});
+    EXPECT_EQ(Labels(tree, kTreeRoot), std::vector<std::string>{"Airplanes"});
 }
 
 TEST_F(SelectObjectTreeTest, SelectsAnObjectByIdAndKeepsItAcrossARefresh) {
@@ -210,7 +211,7 @@ TEST_F(SelectObjectTreeTest, SelectsAnObjectByIdAndKeepsItAcrossARefresh) {
     Load(tree, false);
     ASSERT_TRUE(tree.SelectObjectInTree(1202));
     EXPECT_EQ(tree.GetSelectedObjectId(), 1202u);
-    EXPECT_EQ(tree.currentItem()->text(0).toStdString(), "Type 9-200");
+    EXPECT_EQ(tree.GetItemText(tree.GetSelectedItem()).toStdString(), "Type 9-200");
     ASSERT_TRUE(tree.SelectObjectInTree(2001));
     EXPECT_EQ(tree.GetSelectedObjectId(), 2001u);
     tree.SetDisplayFilter(MakeDisplayFilter(false));
@@ -234,7 +235,7 @@ TEST_F(SelectObjectTreeTest, ReportsASelectionAfterTheDelayAndADoubleClickAtOnce
 
     tree.events.clear();
     ASSERT_TRUE(tree.SelectObjectInTree(1203));
-    emit tree.itemDoubleClicked(tree.currentItem(), 0);
+    emit tree.doubleClicked(tree.currentIndex());
     ASSERT_EQ(tree.events.size(), 1u);
     EXPECT_TRUE(tree.events[0].toggle);
     EXPECT_EQ(tree.events[0].objectId, 1203u);
