@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "drawing/contours/contour_offset.h"
 #include "geometry/entities/arc_descriptor.h"
 
 namespace {
@@ -31,12 +32,13 @@ struct SOffsetLine {
 };
 
 // A fillet of radius d about the corner from the end of one offset line to the start of the next, when the
-// outline turns left there; its middle becomes a reference point.
+// outline turns left there; its middle becomes a reference point. A turn too slight for a three-point arc
+// to tell from a whole circle is joined by its chord.
 void AddFillet(CBlockDescriptor& block, std::vector<CKr2DPoint>& references, const SOffsetLine& previous,
                const SOffsetLine& next) {
     if (SignedDifference(next.direction, previous.direction) >= 0.0) return;  // previous minus this
     const CKr2DLocation start(previous.end.x, previous.end.y, previous.direction);
-    block.AddArcByCentre(start, next.start, next.corner);
+    AddArcOrChord(block, start, next.start, next.corner);
     references.push_back(CBlockDescriptorArc_S_E_C(start, next.start, next.corner).GetThroughPoint());
 }
 
@@ -46,6 +48,9 @@ bool PrepareUnitOutline(CBlockDescriptor& outline, std::vector<CKr2DPoint>& refe
     const double tolerance = c / 2.0;
     CBlockDescriptor grown;
     if (tolerance < d) {
+        // At most a line and a fillet per entity and the closing pair: entity records are large, and a
+        // growing vector copies every one it holds each time it moves.
+        grown.m_entities.reserve(2 * outline.GetCount() + 2);
         bool haveFirst = false, previousIsLine = false;
         SOffsetLine first, previous;
         for (size_t i = 0; i < outline.GetCount(); ++i) {
@@ -99,6 +104,7 @@ bool PrepareUnitOutline(CBlockDescriptor& outline, std::vector<CKr2DPoint>& refe
     outline.Clear();
     if (grown.GetCount() == 0) return true;
     grown.AddClosingLine();
+    outline.m_entities.reserve(grown.GetCount());
     grown.CopyAsLinesTo(outline, tolerance);
     return true;
 }

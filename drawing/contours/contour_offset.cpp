@@ -44,6 +44,14 @@ bool IsChainEntity(const CCadEntity& e) {
 
 }  // namespace
 
+void AddArcOrChord(CBlockDescriptor& block, const CKr2DLocation& start, const CKr2DPoint& end,
+                   const CKr2DPoint& centre) {
+    const CKr2DPoint from = start.GetPoint();
+    if (std::fabs(from.x - end.x) >= 0.001 || std::fabs(from.y - end.y) >= 0.001)
+        block.AddArcByCentre(start, end, centre);
+    else if (from.DistanceTo(end) > 0.0) block.AddLine(from, end);
+}
+
 bool OffsetChain(const CBlockDescriptor& source, bool withoutCaps, CBlockDescriptor& destination, double d) {
     destination.Clear();
     const bool caps = !withoutCaps;
@@ -75,8 +83,7 @@ bool OffsetChain(const CBlockDescriptor& source, bool withoutCaps, CBlockDescrip
     } else {
         const double a = Direction(S, E);
         const CKr2DPoint W = Turned(0.0, -d, a);
-        if (caps)
-            destination.AddArcByCentre(CKr2DLocation(S.x + d, S.y, kKrPi / 2.0), Plus(S, W), S, unset, layer);
+        if (caps) AddArcOrChord(destination, CKr2DLocation(S.x + d, S.y, kKrPi / 2.0), Plus(S, W), S);
         destination.AddLine(Plus(S, W), Plus(E, W), unset, layer, -1);
         P = Plus(E, W);
         direction = a;
@@ -103,11 +110,10 @@ bool OffsetChain(const CBlockDescriptor& source, bool withoutCaps, CBlockDescrip
             if (afterLine)
                 join = SignedTurn(direction, b) >= 0.0 && ccw < kKrPi && P.DistanceTo(Q0) > kJoinGap;
             else join = P.DistanceTo(Q0) > kJoinGap && ccw < kKrPi;
-            if (join) destination.AddArcByCentre(CKr2DLocation(P.x, P.y, direction), Q0, L0, unset, layer);
+            if (join) AddArcOrChord(destination, CKr2DLocation(P.x, P.y, direction), Q0, L0);
             destination.AddLine(Q0, Q1, unset, layer, -1);
             if (last && L1.y < Q1.y)
-                destination.AddArcByCentre(CKr2DLocation(Q1.x, Q1.y, b), CKr2DPoint(L1.x - d, L1.y), L1,
-                                           unset, layer);
+                AddArcOrChord(destination, CKr2DLocation(Q1.x, Q1.y, b), CKr2DPoint(L1.x - d, L1.y), L1);
             P = Q1;
             direction = b;
             previousEnd = L1;
@@ -132,7 +138,7 @@ bool OffsetChain(const CBlockDescriptor& source, bool withoutCaps, CBlockDescrip
             const double heading = startAngle + kKrPi / 2.0;
             const bool joined = i > firstChain || caps;
             if (joined && P.DistanceTo(Q0) > kJoinGap && CounterClockwiseTurn(direction, heading) < kKrPi)
-                destination.AddArcByCentre(CKr2DLocation(P.x, P.y, direction), Q0, start, unset, layer);
+                AddArcOrChord(destination, CKr2DLocation(P.x, P.y, direction), Q0, start);
             const CKr2DPoint Q1 = Plus(end, Turned(d, 0.0, endAngle));
             destination.AddArcByCentre(CKr2DLocation(Q0.x, Q0.y, heading), Q1, arc.GetCentre(), unset, layer);
             P = Q1;

@@ -6,6 +6,12 @@
 
 #include "geometry/entities/block_descriptor.h"
 
+// An arc about the centre from the start location to the end, unset style, no layer; where the two ends lie
+// within 0.001 of each other in both coordinates, which a three-point arc reads as a whole circle, the
+// straight chord between them (nothing when they coincide).
+void AddArcOrChord(CBlockDescriptor& block, const CKr2DLocation& start, const CKr2DPoint& end,
+                   const CKr2DPoint& centre);
+
 // Empties the destination (entities and drawing-flags word) and draws the offset of the source's chain of
 // lines and three-point arcs into it (other entities, and lines shorter than a millimetre, are passed
 // over). Always true.

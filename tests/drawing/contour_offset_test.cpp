@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,29 @@ TEST(ContourOffset, HandComputedChains) {
         ASSERT_TRUE(OffsetChain(source, c.withoutCaps, out, 2.0));
         EXPECT_EQ(out.m_drawingFlags, 0);
         EXPECT_EQ(Dump(out), c.expected);
+    }
+}
+
+TEST(ContourOffset, JoinsTooSlightForAnArcAreTheirChords) {
+    // A counter-clockwise regular polygon of radius 10 turning 0.0024 at each corner: grown by 0.5 to its
+    // right the joins span about 0.0012, less than 0.001 in x and y where they run diagonally.
+    const int n = 2618;
+    CBlockDescriptor source;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2.0 * M_PI * i / n, b = 2.0 * M_PI * (i + 1) / n;
+        source.AddLineXY(10 * std::cos(a), 10 * std::sin(a), 10 * std::cos(b), 10 * std::sin(b));
+    }
+    CBlockDescriptor out;
+    ASSERT_TRUE(OffsetChain(source, true, out, 0.5));
+    for (const CCadEntity& e : out.m_entities) {
+        CBlockDescriptor lines;
+        lines.AddEntity(e);
+        CBlockDescriptor sampled;
+        lines.CopyAsLinesTo(sampled, 0.001);
+        for (const CCadEntity& piece : sampled.m_entities) {
+            const CKr2DPoint p = piece.GetEndPoint();
+            EXPECT_NEAR(std::hypot(p.x, p.y), 10.5, 1e-4);
+        }
     }
 }
 

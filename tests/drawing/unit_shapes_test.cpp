@@ -41,6 +41,29 @@ TEST(UnitShapes, OutlineGrownByTheClearanceRoundsItsCorners) {
     EXPECT_NEAR(max.y, 4.5, 1e-9);
 }
 
+TEST(UnitShapes, TurnsTooSlightForAnArcAreJoinedByTheirChord) {
+    // A regular polygon of radius 10 whose corners turn by 0.0024: each fillet of radius 0.5 spans about
+    // 0.0012, less than 0.001 in x and in y where it runs diagonally, where a three-point arc is a circle.
+    const int n = 2618;
+    CBlockDescriptor outline;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2.0 * M_PI * i / n, b = 2.0 * M_PI * (i + 1) / n;
+        outline.AddLineXY(10 * std::cos(a), 10 * std::sin(a), 10 * std::cos(b), 10 * std::sin(b));
+    }
+    std::vector<CKr2DPoint> references;
+    ASSERT_TRUE(PrepareUnitOutline(outline, references, 0.5, 0.05));
+    EXPECT_EQ(references.size(), static_cast<size_t>(n));
+    double nearest = 1e9, farthest = 0.0;
+    for (const CCadEntity& e : outline.m_entities) {
+        const double r = std::hypot(e.GetStartPoint().x, e.GetStartPoint().y);
+        nearest = std::min(nearest, r);
+        farthest = std::max(farthest, r);
+    }
+    EXPECT_GT(nearest, 10.5 - 1e-4);
+    EXPECT_LT(farthest, 10.5 + 1e-4);
+    EXPECT_LE(outline.GetCount(), 2u * n + 1u);
+}
+
 TEST(UnitShapes, ClearanceWithinTheResolutionOnlyCopiesAndMarksSharpLeftTurns) {
     CBlockDescriptor outline = Square();
     outline.AddCircle({2, 2}, 0.3);
