@@ -127,6 +127,12 @@ void BM_SetCell_VsDenseBitmap(benchmark::State& state) {
     CAEnvGrid sparse;
     sparse.SetSize(kSide, kSide);
     DenseBitmap dense(kSide, kSide);
+    // One untimed round of each: the bitmap's memory was touched when it was zeroed, the grid's is on its
+    // first drawing, and neither side should pay the system's first-touch page faults in the figures.
+    for (const Cell& c : cells) {
+        sparse.SetCell(c.i, c.j);
+        dense.SetCell(c.i, c.j);
+    }
     double sparseSeconds = 0.0, denseSeconds = 0.0;
     for (auto _ : state) {
         sparse.Clear();

@@ -2,8 +2,10 @@
 // tables of the same schema, and an
 // object-list search against the bare LIKE query on the same memDB table. Each iteration runs both, one
 // after the other; the counters give both times and "ratio" = ours / bare, and both sides' row counts are
-// compared. Goals: ratio within 1.5 for the open at 5,000 and 20,000 objects, within 2 for the search. The
-// encrypted open is shown beside the same bare plain copy (SQLite alone cannot read an encrypted file).
+// compared; before the open's iterations every table of both memory copies is compared row by row (the bare
+// copy's texts localised by the reader's rule). Goals: ratio within 1.5 for the open at 5,000 and 20,000
+// objects, within 2 for the search. The encrypted open is shown beside the same bare plain copy (SQLite
+// alone cannot read an encrypted file).
 
 #include <benchmark/benchmark.h>
 
@@ -154,10 +156,65 @@ std::int64_t MemoryRows(sqlite3* db) {
     return rows;
 }
 
+// Every row of every copied table of memDB in row-id order, each value with its type, folded into one
+// number: the tables both sides must agree on.
+std::uint64_t MemoryDigest(sqlite3* db) {
+    std::uint64_t hash = 1469598103934665603ull;
+    const auto mix = [&hash](const void* data, std::size_t n) {
+        for (std::size_t k = 0; k < n; ++k) {
+            hash = (hash ^ static_cast<const unsigned char*>(data)[k]) * 1099511628211ull;
+        }
+    };
+    for (const char* table : kCopiedTables) {
+        sqlite3_stmt* rows = nullptr;
+        sqlite3_prepare_v2(db, ("SELECT * FROM memDB." + std::string(table) + " ORDER BY _rowid_").c_str(),
+                           -1, &rows, nullptr);
+        while (rows && sqlite3_step(rows) == SQLITE_ROW) {
+            for (int column = 0; column < sqlite3_column_count(rows); ++column) {
+                const int type = sqlite3_column_type(rows, column);
+                mix(&type, sizeof type);
+                if (type == SQLITE_INTEGER) {
+                    const sqlite3_int64 value = sqlite3_column_int64(rows, column);
+                    mix(&value, sizeof value);
+                } else if (type == SQLITE_FLOAT) {
+                    const double value = sqlite3_column_double(rows, column);
+                    mix(&value, sizeof value);
+                } else if (type != SQLITE_NULL) {
+                    const void* bytes = sqlite3_column_blob(rows, column);
+                    const int size = sqlite3_column_bytes(rows, column);
+                    mix(&size, sizeof size);
+                    mix(bytes, static_cast<std::size_t>(size));
+                }
+            }
+        }
+        sqlite3_finalize(rows);
+    }
+    return hash;
+}
+
+// The reader's rule for a localised-text attribute, applied to the bare copy in place: "##<text id>" becomes
+// that text, or the empty text when the library has none.
+void LocaliseBareCopy(sqlite3* db) {
+    for (int t = 0; t < 4; ++t) {
+        for (int id : kTextAttributes) {
+            if (id < kTables[t][0] || id > kTables[t][1]) continue;
+            // Built by appending: GCC 12 warns falsely about "f" + std::to_string(...) at -O3.
+            std::string column = "f";
+            column += std::to_string(id);
+            std::string sql = "UPDATE memDB.tAttribData_";
+            sql += std::to_string(t + 1);
+            sql += " SET " + column + "=CASE WHEN substr(" + column + ",1,2)='##' THEN COALESCE((SELECT ";
+            sql += "fText_en FROM memDB.tTexts WHERE fTextId=CAST(substr(" + column + ",3) AS INTEGER)),'') ";
+            sql += "ELSE " + column + " END";
+            Exec(db, sql);
+        }
+    }
+}
+
 // The named reference, SQLite by hand: attach memory, create each table with the library's own schema and
 // fill it with a bare INSERT ... SELECT (heads without data blobs). Answers the seconds the copy took and
-// the rows copied.
-double BareCopy(const std::string& path, std::int64_t& rows) {
+// the rows copied; with digest, also the tables' digest once localised (after the timing).
+double BareCopy(const std::string& path, std::int64_t& rows, std::uint64_t* digest = nullptr) {
     const double start = Now();
     sqlite3* db = nullptr;
     sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
@@ -184,6 +241,10 @@ double BareCopy(const std::string& path, std::int64_t& rows) {
     }
     const double seconds = (Now() - start);
     rows = MemoryRows(db);
+    if (digest != nullptr) {
+        LocaliseBareCopy(db);
+        *digest = MemoryDigest(db);
+    }
     sqlite3_close(db);
     return seconds;
 }
@@ -192,10 +253,14 @@ void OpenBenchmark(benchmark::State& state, bool encrypted) {
     const int objects = static_cast<int>(state.range(0));
     const std::string plain = MakeLibrary(objects, false);
     const std::string path = MakeLibrary(objects, encrypted);
-    // One untimed round of each, so neither pays for reading the file into the system's cache.
+    // One untimed round of each, so neither pays for reading the file into the system's cache; in it the
+    // tables are compared row by row.
     std::int64_t bareRows = 0;
-    BareCopy(plain, bareRows);
-    CQODefDBReader::OpenLibrary(path, kKey);
+    std::uint64_t bareDigest = 0;
+    BareCopy(plain, bareRows, &bareDigest);
+    if (!CQODefDBReader::OpenLibrary(path, kKey) || MemoryDigest(GlobalSQLite().Handle()) != bareDigest) {
+        state.SkipWithError("the tables differ from the localised bare copy");
+    }
     CQODefDBReader::CloseLibrary();
     double ours = 0;
     double bare = 0;
