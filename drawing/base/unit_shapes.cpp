@@ -53,26 +53,34 @@ bool PrepareUnitOutline(CBlockDescriptor& outline, std::vector<CKr2DPoint>& refe
         grown.m_entities.reserve(2 * outline.GetCount() + 2);
         bool haveFirst = false, previousIsLine = false;
         SOffsetLine first, previous;
+        const auto growLine = [&](const CKr2DPoint& s, const CKr2DPoint& t) {
+            if (s.DistanceTo(t) < kShortestLine) return;
+            SOffsetLine line;
+            line.direction = Direction(s, t);
+            const double ox = d * std::sin(line.direction), oy = -d * std::cos(line.direction);
+            line.start = CKr2DPoint(s.x + ox, s.y + oy);
+            line.end = CKr2DPoint(t.x + ox, t.y + oy);
+            line.corner = s;
+            if (previousIsLine) AddFillet(grown, references, previous, line);
+            grown.AddLine(line.start, line.end);
+            if (!haveFirst) first = line;
+            haveFirst = true;
+            previous = line;
+            previousIsLine = true;
+        };
         for (size_t i = 0; i < outline.GetCount(); ++i) {
             const CCadEntity& e = outline.GetEntity(static_cast<int>(i));
             if (e.GetKind() == kEntityLine) {
-                const CKr2DPoint s = e.GetStartPoint(), t = e.GetEndPoint();
-                if (s.DistanceTo(t) < kShortestLine) continue;
-                SOffsetLine line;
-                line.direction = Direction(s, t);
-                const double ox = d * std::sin(line.direction), oy = -d * std::cos(line.direction);
-                line.start = CKr2DPoint(s.x + ox, s.y + oy);
-                line.end = CKr2DPoint(t.x + ox, t.y + oy);
-                line.corner = s;
-                if (previousIsLine) AddFillet(grown, references, previous, line);
-                grown.AddLine(line.start, line.end);
-                if (!haveFirst) first = line;
-                haveFirst = true;
-                previous = line;
-                previousIsLine = true;
+                growLine(e.GetStartPoint(), e.GetEndPoint());
             } else if (e.GetKind() == kEntityArc) {
                 const CBlockDescriptorArc arc(e.m_geometry.arc);
-                const double r = arc.GetRadius();
+                const double r = arc.IsValid() ? arc.GetRadius() : 0.0;
+                if (!(r > 0.0 && std::isfinite(r))) {
+                    // Stored points in a row, or all in one, have no centre to grow about: drawn, they are
+                    // the straight run from start to end, and so they grow.
+                    growLine(arc.GetStart(), arc.GetEnd());
+                    continue;
+                }
                 const CKr2DPoint& centre = arc.GetCentre();
                 const double newRadius = arc.IsCounterClockwise() ? r + d : r - d;
                 if (!(newRadius > 0.0)) continue;  // a clockwise arc no larger than the clearance vanishes

@@ -41,11 +41,13 @@ TEST(ServicePoints, SymbolsWithAndWithoutDirection) {
     CQODefCalcAirplane calc(f.data, 1);
     CQODefCadAirplane cad(calc);
     const std::vector<SQODefServicePointPosition> positions = {
-        Position(1, 10, 0, -1), Position(13, 20, 0, -1), Position(3, 30, 0, -1), Position(99, 40, 0, -1)};
+        Position(1, 10, 0, -1), Position(13, 20, 0, -1), Position(3, 30, 0, -1), Position(99, 40, 0, -1),
+        Position(0, 50, 0, -1)};
     CQODefGadgetUserDataServicePointList entries;
     Shown(entries, 1, 0.0);                     // default size: radius 0.2
     Shown(entries, 13, 1.0);                    // radius 0.5, dashed (an optional connection)
     Shown(entries, 3, 1.0).m_displayState = 1;  // not shown
+    Shown(entries, 0, 0.0);                     // no such type: a full circle and "Unknown"
     CBlockDescriptor out;
     ASSERT_TRUE(CQODefGadgetCadServicePoint(cad, positions, 1.0).Draw(entries, out));
     const std::vector<std::string> expected = {
@@ -56,6 +58,8 @@ TEST(ServicePoints, SymbolsWithAndWithoutDirection) {
         "Arc: Start[19.550:-0.217] End[19.783:-0.450] Pnt[19.646:-0.354]",
         "Arc: Start[20.217:-0.450] End[20.450:-0.217] Pnt[20.354:-0.354]",
         "Text: Center[20.000:0.000] Height[0.425] Width[0.000] Rot[4.712] Text[Po)]",
+        "Circle: Center[50.000:0.000] Radius[0.200]",
+        "Text: Center[50.000:0.000] Height[0.170] Width[0.000] Rot[4.712] Text[Unknown]",
     };
     EXPECT_EQ(Dump(out), expected);
     for (size_t i = 0; i < out.GetCount(); ++i) EXPECT_EQ(out.GetEntity(int(i)).m_layerName, "sp");

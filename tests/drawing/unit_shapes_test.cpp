@@ -64,6 +64,40 @@ TEST(UnitShapes, TurnsTooSlightForAnArcAreJoinedByTheirChord) {
     EXPECT_LE(outline.GetCount(), 2u * n + 1u);
 }
 
+TEST(UnitShapes, StoredArcsWithoutACentreGrowAsTheirStraightRun) {
+    // The square with its top side stored as three points in a row, or with an arc of three equal points at
+    // a corner: grown or only copied, it measures as the square does, and every point is finite.
+    CBlockDescriptor inRow;
+    inRow.AddLineXY(0, 0, 4, 0);
+    inRow.AddLineXY(4, 0, 4, 4);
+    inRow.AddArc({4, 4}, {2, 4}, {0, 4});
+    inRow.AddLineXY(0, 4, 0, 0);
+    CBlockDescriptor onePoint = Square();
+    onePoint.m_entities.insert(onePoint.m_entities.begin() + 2, CCadEntity());
+    onePoint.m_entities[2] = inRow.GetEntity(2);
+    onePoint.m_entities[2].m_geometry.arc = {4, 4, 4, 4, 4, 4};
+    for (const double resolution : {0.2, 2.0}) {
+        const double grown = resolution < 1.0 ? 0.5 : 0.0;
+        for (const CBlockDescriptor& source : {inRow, onePoint}) {
+            SCOPED_TRACE(testing::Message()
+                         << "resolution " << resolution << ", " << source.GetCount() << " entities");
+            CBlockDescriptor outline = source;
+            std::vector<CKr2DPoint> references;
+            ASSERT_TRUE(PrepareUnitOutline(outline, references, 0.5, resolution));
+            for (const CCadEntity& e : outline.m_entities) {
+                EXPECT_TRUE(std::isfinite(e.GetStartPoint().x) && std::isfinite(e.GetStartPoint().y));
+                EXPECT_TRUE(std::isfinite(e.GetEndPoint().x) && std::isfinite(e.GetEndPoint().y));
+            }
+            CKr2DPoint min, max;
+            ASSERT_TRUE(outline.GetExtents(min, max));
+            EXPECT_NEAR(min.x, -grown, 1e-9);
+            EXPECT_NEAR(min.y, -grown, 1e-9);
+            EXPECT_NEAR(max.x, 4 + grown, 1e-9);
+            EXPECT_NEAR(max.y, 4 + grown, 1e-9);
+        }
+    }
+}
+
 TEST(UnitShapes, ClearanceWithinTheResolutionOnlyCopiesAndMarksSharpLeftTurns) {
     CBlockDescriptor outline = Square();
     outline.AddCircle({2, 2}, 0.3);
