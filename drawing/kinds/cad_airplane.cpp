@@ -40,10 +40,12 @@ CQODefCadAirplane::CQODefCadAirplane(CQODefCalcAirplane& calc)
 CQODefCadAirplane::CQODefCadAirplane(const CQODefCalcAirplane& calc)
     : CQODefCadVehicle(calc), m_airplane(nullptr), m_readAirplane(&calc) {}
 
-bool CQODefCadAirplane::ThreeDSelected() const { return Set().Get3DFlag() > 0 || Set().GetViewNumber() == 4; }
+bool CQODefCadAirplane::ThreeDSelected() const {
+    return GetLeafCalcAttributes().Get3DFlag() > 0 || GetLeafCalcAttributes().GetViewNumber() == 4;
+}
 
 bool CQODefCadAirplane::DrawTopOutline(CBlockDescriptor& out, bool inlineParts) {
-    const CQODefAttrAirplane& set = Set();
+    const CQODefAttrAirplane& set = GetLeafCalcAttributes();
     const double width = set.GetLineWidth();
     if (!inlineParts && !(width > 0.0)) {
         AddPartReference(out, GetObjectIdRef(), 1, 5);
@@ -61,7 +63,7 @@ bool CQODefCadAirplane::DrawTopOutline(CBlockDescriptor& out, bool inlineParts) 
 }
 
 bool CQODefCadAirplane::DrawTopDetailLines(CBlockDescriptor& out, bool inlineParts) {
-    const CQODefAttrAirplane& set = Set();
+    const CQODefAttrAirplane& set = GetLeafCalcAttributes();
     if (!IsSetStyle(set, 2)) return true;
     if (inlineParts) {
         bool found = false;
@@ -77,7 +79,7 @@ bool CQODefCadAirplane::DrawTopDetailLines(CBlockDescriptor& out, bool inlinePar
 }
 
 bool CQODefCadAirplane::DrawTopArea(CBlockDescriptor& out) {
-    const CQODefAttrAirplane& set = Set();
+    const CQODefAttrAirplane& set = GetLeafCalcAttributes();
     if (!IsSetStyle(set, 3)) return true;
     CCadPolyLine outline;
     if (!GetPartOutline(1, 100, outline)) return false;
@@ -87,7 +89,7 @@ bool CQODefCadAirplane::DrawTopArea(CBlockDescriptor& out) {
 }
 
 bool CQODefCadAirplane::DrawTopExtraLines(CBlockDescriptor& out) {
-    const CQODefAttrAirplane& set = Set();
+    const CQODefAttrAirplane& set = GetLeafCalcAttributes();
     if (IsSetStyle(set, 4)) {
         bool found = false;
         const CBlockDescriptor& part = GetPartBlock(1, 7, found);
@@ -95,7 +97,7 @@ bool CQODefCadAirplane::DrawTopExtraLines(CBlockDescriptor& out) {
         out = part;
         out.SetPenStyle(set.GetStyle(4));
     }
-    if ((Data().DrawingOptions() & 1) != 0 && IsSetStyle(set, 5)) {
+    if ((GetLeafCalcData().DrawingOptions() & 1) != 0 && IsSetStyle(set, 5)) {
         bool found = false;
         CBlockDescriptor optional = GetPartBlock(1, 2, found);
         if (!found) return false;
@@ -107,8 +109,8 @@ bool CQODefCadAirplane::DrawTopExtraLines(CBlockDescriptor& out) {
 }
 
 bool CQODefCadAirplane::DrawDoors(CBlockDescriptor& out) {
-    if (Data().doors.empty()) return true;
-    const CQODefAttrAirplane& set = Set();
+    if (GetLeafCalcData().doors.empty()) return true;
+    const CQODefAttrAirplane& set = GetLeafCalcAttributes();
     CCadStyle pen = set.GetOwnPen();
     int16_t code = set.GetDisplayCode();
     if (IsSetStyle(set, 2)) {
@@ -126,18 +128,18 @@ bool CQODefCadAirplane::DrawDoors(CBlockDescriptor& out) {
 }
 
 bool CQODefCadAirplane::DrawGearGroup(std::size_t index, CBlockDescriptor& out) const {
-    const std::vector<CQODefGadgetDataWheel>& groups = Data().wheelGroups.groups;
+    const std::vector<CQODefGadgetDataWheel>& groups = GetLeafCalcData().wheelGroups.groups;
     if (index >= groups.size()) return false;
-    const CQODefAttrAirplane& set = Set();
+    const CQODefAttrAirplane& set = GetLeafCalcAttributes();
     return DrawWheelGroup(set.GetOwnPen(), set.GetLayerName(), groups[index], out, set.GetStyle(7),
                           IsSetStyle(set, 3));
 }
 
 bool CQODefCadAirplane::DrawGears(CBlockDescriptor& out) {
-    if (!IsSetStyle(Set(), 7)) return true;
+    if (!IsSetStyle(GetLeafCalcAttributes(), 7)) return true;
     const CCalcPlacement& p = m_readAirplane->GetPlacement();
     const double bodyAngle = AngleAboutZ(p.body);
-    const std::vector<CQODefGadgetDataWheel>& groups = Data().wheelGroups.groups;
+    const std::vector<CQODefGadgetDataWheel>& groups = GetLeafCalcData().wheelGroups.groups;
     const CCadStyle unset;
     // The nose gear turns with its steering; the main gear of group 1 sits at its own position (the origin
     // for most airplanes); further main gears turn with their own transforms.
@@ -154,7 +156,7 @@ bool CQODefCadAirplane::DrawGears(CBlockDescriptor& out) {
 }
 
 bool CQODefCadAirplane::DrawGearItems(CBlockPtrList& items) {
-    if (!IsSetStyle(Set(), 7)) return true;
+    if (!IsSetStyle(GetLeafCalcAttributes(), 7)) return true;
     // One item per gear transform: the nose gear, then one per main gear from group 2 on. A group the data
     // lacks gives an empty item, so that items and transforms stay paired.
     auto nose = std::make_shared<CBlockDescriptor>();
@@ -170,7 +172,7 @@ bool CQODefCadAirplane::DrawGearItems(CBlockPtrList& items) {
 }
 
 bool CQODefCadAirplane::DrawTopView(CBlockDescriptor& out, bool inlineParts) {
-    if (Set().m_showState != kShown) return true;
+    if (GetLeafCalcAttributes().m_showState != kShown) return true;
     CBlockDescriptor outline, details, doors, area, gears, extra;
     if (!DrawTopOutline(outline, inlineParts) || !DrawTopDetailLines(details, inlineParts) ||
         !DrawTopArea(area) || !DrawGears(gears))
@@ -199,7 +201,7 @@ bool CQODefCadAirplane::CopyOrReferencePart(uint32_t part, int32_t sub, bool inl
 }
 
 bool CQODefCadAirplane::DrawElevationPart(uint32_t part, bool inlineParts, CBlockDescriptor& out) {
-    const CQODefAttrAirplane& set = Set();
+    const CQODefAttrAirplane& set = GetLeafCalcAttributes();
     CBlockDescriptor outline, details, area;
     if (!CopyOrReferencePart(part, 5, inlineParts, outline)) return false;
     outline.SetPenStyle(set.GetOwnPen());
@@ -246,14 +248,14 @@ bool CQODefCadAirplane::DrawSideView(CBlockDescriptor& out, bool inlineParts) {
 }
 
 int CQODefCadAirplane::ModelVariantPart() const {
-    const int variant = (Set().GetDisplayFlags() >> 1) & 31;
-    if (variant != 0 && Data().HasDrawingKey(kPartModelStandard + variant))
+    const int variant = (GetLeafCalcAttributes().GetDisplayFlags() >> 1) & 31;
+    if (variant != 0 && GetLeafCalcData().HasDrawingKey(kPartModelStandard + variant))
         return kPartModelStandard + variant;
     return kPartModelStandard;
 }
 
 bool CQODefCadAirplane::Draw3DView(CBlockDescriptor& out) {
-    if (Set().m_showState != kShown) return true;
+    if (GetLeafCalcAttributes().m_showState != kShown) return true;
     const unsigned id = GetObjectIdRef();
     const CCalcPlacement& p = m_readAirplane->GetPlacement();
     CBlockDescriptor view;
@@ -263,9 +265,10 @@ bool CQODefCadAirplane::Draw3DView(CBlockDescriptor& out) {
     int last = 0;
     for (std::size_t i = 0; i < p.wheels.size(); ++i)
         AddPartReference(view, id, MainGearModelPart(i, last), kSubModel, p.wheels[i]);
-    view.SetPenStyle(Set().GetStyle(8));
+    view.SetPenStyle(GetLeafCalcAttributes().GetStyle(8));
     CBlockDescriptor arrangement;
-    if (DrawServiceArrangement(arrangement, Data().serviceArrangement, Set().m_placedObjects, false, true)) {
+    if (DrawServiceArrangement(arrangement, GetLeafCalcData().serviceArrangement,
+                               GetLeafCalcAttributes().m_placedObjects, false, true)) {
         arrangement.Transform(p.body);
         view.AppendBlock(arrangement, CCadStyle());
     }
@@ -274,8 +277,8 @@ bool CQODefCadAirplane::Draw3DView(CBlockDescriptor& out) {
 }
 
 bool CQODefCadAirplane::DrawTopViewWithGadgets(CBlockDescriptor& out, bool inlineParts) {
-    const CQODefAttrAirplane& set = Set();
-    const CQODefDataAirplane& data = Data();
+    const CQODefAttrAirplane& set = GetLeafCalcAttributes();
+    const CQODefDataAirplane& data = GetLeafCalcData();
     CBlockDescriptor clearance, points, blast, arrangement, top, suctionAreas, suctionOutlines;
     bool drawn = DrawStandClearance(clearance);
     drawn = CQODefGadgetCadServicePoint(*this, data.servicePointPositions, 1.0)
@@ -313,13 +316,13 @@ bool CQODefCadAirplane::DrawTopViewAtMaxSteering(CBlockDescriptor& out) {
 bool CQODefCadAirplane::DrawPlan(CBlockPtrList& items) {
     items.clear();
     if (ThreeDSelected()) return Draw3DPlan(items);
-    if (Set().GetViewNumber() != 1) return true;
+    if (GetLeafCalcAttributes().GetViewNumber() != 1) return true;
     CBlockDescriptor outline, details, doors, area, extra, mainGear;
     if (!DrawTopOutline(outline, false) || !DrawTopDetailLines(details, false) || !DrawDoors(doors) ||
         !DrawTopArea(area) || !DrawTopExtraLines(extra))
         return false;
     // The main gear of group 1 stands in the body item, at its own position.
-    const std::vector<CQODefGadgetDataWheel>& groups = Data().wheelGroups.groups;
+    const std::vector<CQODefGadgetDataWheel>& groups = GetLeafCalcData().wheelGroups.groups;
     if (DrawGearGroup(1, mainGear)) mainGear.Transform(PlacedAt(groups[1].x, groups[1].y, 0.0));
     auto body = std::make_shared<CBlockDescriptor>();
     const CCadStyle unset;
@@ -335,7 +338,7 @@ bool CQODefCadAirplane::DrawPlan(CBlockPtrList& items) {
 
 int CQODefCadAirplane::MainGearModelPart(std::size_t i, int& last) const {
     const int own = kPartModelMainGear + static_cast<int>(i);
-    if (Data().HasDrawingKey(own)) last = own;
+    if (GetLeafCalcData().HasDrawingKey(own)) last = own;
     return last;
 }
 
@@ -345,7 +348,7 @@ bool CQODefCadAirplane::Draw3DPlan(CBlockPtrList& items) {
     AddPartReference(*body, id, kPartModelAirframe, kSubModel);
     const int model = ModelVariantPart();
     AddPartReference(*body, id, model, kSubModel);
-    if (model == kPartModelStandard) body->GetEntity(-1).m_penStyle = Set().GetStyle(8);
+    if (model == kPartModelStandard) body->GetEntity(-1).m_penStyle = GetLeafCalcAttributes().GetStyle(8);
     items.push_back(body);
     auto nose = std::make_shared<CBlockDescriptor>();
     AddPartReference(*nose, id, kPartModelNoseGear, kSubModel);
@@ -361,7 +364,7 @@ bool CQODefCadAirplane::Draw3DPlan(CBlockPtrList& items) {
 
 bool CQODefCadAirplane::GetWheelTransforms(std::vector<CMatrix3D>& transforms) {
     transforms.clear();
-    const CQODefAttrAirplane& set = Set();
+    const CQODefAttrAirplane& set = GetLeafCalcAttributes();
     const bool threeD = ThreeDSelected();
     // Views without plan items have no placements either.
     if (!threeD && set.GetViewNumber() != 1) return true;
@@ -373,10 +376,12 @@ bool CQODefCadAirplane::GetWheelTransforms(std::vector<CMatrix3D>& transforms) {
     return true;
 }
 
-int CQODefCadAirplane::SelectedView() const { return Set().Get3DFlag() > 0 ? 4 : Set().GetViewNumber(); }
+int CQODefCadAirplane::SelectedView() const {
+    return GetLeafCalcAttributes().Get3DFlag() > 0 ? 4 : GetLeafCalcAttributes().GetViewNumber();
+}
 
 bool CQODefCadAirplane::DrawView(CBlockDescriptor& out, bool inlineParts) {
-    if (Set().m_showState != kShown) return true;
+    if (GetLeafCalcAttributes().m_showState != kShown) return true;
     switch (SelectedView()) {
     case 1:
         return DrawTopView(out, inlineParts);

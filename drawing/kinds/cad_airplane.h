@@ -116,12 +116,14 @@ public:
     // A circle and "PE" at the pilot-eye point when shown.
     bool DrawPilotEyeMarker(CBlockDescriptor& out);
 
-    const CQODefCalcAirplane& GetAirplaneCalc() const { return *m_readAirplane; }
+    // What the drawing reads of its calculation: the calculation itself, its data object and its attribute
+    // set, always through the read-only pointer.
+    const CQODefCalcAirplane& GetLeafCalc() const { return *m_readAirplane; }
+    const CQODefDataAirplane& GetLeafCalcData() const { return m_readAirplane->GetAirplaneData(); }
+    const CQODefAttrAirplane& GetLeafCalcAttributes() const { return m_readAirplane->GetReadAirplaneSet(); }
     CQODefCalcAirplane* GetWritableAirplaneCalc() const { return m_airplane; }
 
 private:
-    const CQODefDataAirplane& Data() const { return m_readAirplane->GetAirplaneData(); }
-    const CQODefAttrAirplane& Set() const { return m_readAirplane->GetReadAirplaneSet(); }
     bool ThreeDSelected() const;
     // The calculation's clearance of the entry's attribute; false over a read-only calculation.
     bool ClearanceDistance(const CQODefDwoUserData& entry, double& distance) const;

@@ -43,7 +43,7 @@ bool CQODefCadAirplane::StoreSweptPaths(const CQODefDwoUserData& entry, CSweptPa
 bool CQODefCadAirplane::BuildClearanceArea(const CQODefDwoUserData& entry,
                                            CSweptPathRecordContainer& container, int32_t side, uint32_t path,
                                            CAreaItemList& areas) {
-    const int32_t value = Set().GetSelectedValue(entry.m_id);
+    const int32_t value = GetLeafCalcAttributes().GetSelectedValue(entry.m_id);
     CQODefDwoUserData outlineEntry(kOutlinePath);
     outlineEntry.m_extraValue = entry.m_extraValue;
     if (!StoreSweptPaths(entry, container, side, value, path) ||

@@ -99,10 +99,10 @@ bool FitsMemory(double bytes) {
 }  // namespace
 
 bool CQODefCadAirplane::DrawStandClearance(CBlockDescriptor& out) {
-    const CQODefAttrAirplane& set = Set();
+    const CQODefAttrAirplane& set = GetLeafCalcAttributes();
     const CQODefDwoUserData& entry = set.m_entries.Find(kStandClearanceId);
     if (entry.m_displayState != kShown) return true;
-    const CQODefDataAirplane& data = Data();
+    const CQODefDataAirplane& data = GetLeafCalcData();
     const uint8_t group = GetCurrentRegulation() == kRegulationFaa ? data.head.byte2 : data.head.byte1;
     const SQODefValueRange& range = FindValueRange(group, set.m_ranges);
     if (!IsRangeComplete(range)) return false;

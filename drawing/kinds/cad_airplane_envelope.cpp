@@ -97,10 +97,10 @@ bool CQODefCadAirplane::GetEnvelopeShape(const int& unitNumber, const CQODefDwoU
 
 bool CQODefCadAirplane::JetBlastShape(const CQODefDwoUserData& entry, SEnvelopeShape& shape) {
     const int index = entry.m_id == 12 ? 0 : 1;
-    const SQODefPaletteDisplay& settings = Set().m_palette;
+    const SQODefPaletteDisplay& settings = GetLeafCalcAttributes().m_palette;
     int setting = FindIntByKey(settings.m_selections, index);
     if (setting == 0) setting = settings.m_number;
-    const SQODefJetBlastContour& contour = Data().jetBlast.FindContour(setting, index);
+    const SQODefJetBlastContour& contour = GetLeafCalcData().jetBlast.FindContour(setting, index);
     // A record without its list of near-end widths cannot be closed.
     if (contour.Setting() == 0 || contour.values1.empty()) return false;
     const uint32_t part = static_cast<uint32_t>((setting == 3 ? 30 : setting == 2 ? 20 : 10) + index);
@@ -149,7 +149,7 @@ bool CQODefCadAirplane::OutlineShape(const int& unitNumber, const CQODefDwoUserD
     shape.startReference = q2;
     shape.endReference = q1;
     shape.thirdPoint = third;
-    const CKr2DPoint wingTip(Data().WingTipPosition(), Data().HalfWingspan() + d);
+    const CKr2DPoint wingTip(GetLeafCalcData().WingTipPosition(), GetLeafCalcData().HalfWingspan() + d);
 
     if (side == kBothSidesAsOne) {
         CBlockDescriptor mirrored = outline;
@@ -178,7 +178,7 @@ bool CQODefCadAirplane::OutlineShape(const int& unitNumber, const CQODefDwoUserD
         int index = -1;
         added.GetVerticalExtreme(t, index);
         outline.AppendBlock(added, CCadStyle());
-        const double y = std::fabs(t.y), x = Data().WingTipPosition();
+        const double y = std::fabs(t.y), x = GetLeafCalcData().WingTipPosition();
         outline.AddLineXY(t.x, y, x, y);
         outline.AddLineXY(t.x, -y, x, -y);
     }
@@ -190,7 +190,7 @@ bool CQODefCadAirplane::OutlineShape(const int& unitNumber, const CQODefDwoUserD
 bool CQODefCadAirplane::PointBandShape(const int& unitNumber, const CQODefDwoUserData& entry,
                                        const STrackSet& tracks, SEnvelopeShape& shape, double d) {
     const int32_t id = entry.m_id;
-    const CQODefDataAirplane& data = Data();
+    const CQODefDataAirplane& data = GetLeafCalcData();
     if (id == 43 || id == 44) {
         if (!HasAreaStyle(entry) || !ClearanceDistance(entry, d) || d == 0.0) return false;
     } else if (id == 46) {

@@ -4,9 +4,9 @@
 #include "geometry/entities/polyline_arcs.h"
 
 bool CQODefCadAirplane::DrawSuctionDangerAreas(CBlockDescriptor& areas, CBlockDescriptor& outlines) {
-    const CQODefAttrAirplane& set = Set();
+    const CQODefAttrAirplane& set = GetLeafCalcAttributes();
     if (set.GetEngineAreaState() != 2) return true;
-    const CQODefDataAirplane& data = Data();
+    const CQODefDataAirplane& data = GetLeafCalcData();
     const double r = data.SuctionRadius(), b = data.SuctionOffset();
     // A band 2r wide and b long closed by a half circle of radius r at its far end, from its corner.
     CCadPolyLine shape;
@@ -33,9 +33,9 @@ bool CQODefCadAirplane::DrawSuctionDangerAreas(CBlockDescriptor& areas, CBlockDe
 }
 
 bool CQODefCadAirplane::DrawPilotEyeMarker(CBlockDescriptor& out) {
-    const CQODefAttrAirplane& set = Set();
+    const CQODefAttrAirplane& set = GetLeafCalcAttributes();
     if (set.GetPilotEyeState() != 2) return true;
-    const CKr2DPoint eye = Data().PilotEyePoint();
+    const CKr2DPoint eye = GetLeafCalcData().PilotEyePoint();
     out.AddCircle(eye, 0.6, set.GetPilotEyeStyle(), set.GetLayerName());
     out.AddText(eye, "PE", 0.54, 1.5 * kKrPi, set.GetPilotEyeStyle(), set.GetLayerName());
     return true;

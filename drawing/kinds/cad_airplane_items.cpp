@@ -97,7 +97,7 @@ bool CQODefCadAirplane::SetItemElevation(const CQODefDwoUserData& entry, int32_t
     for (const std::shared_ptr<CCadPolyLineWithAttr>& line : polylines) {
         if (line->m_number != marker) continue;
         double bottom = 0.0, top = 0.0;
-        ElevationOfPair(Data(), pair, bottom, top);
+        ElevationOfPair(GetLeafCalcData(), pair, bottom, top);
         RaiseItem(*line, entry, bottom, top);
         return true;
     }
@@ -111,7 +111,7 @@ bool CQODefCadAirplane::ApplyAttributeStyle(const CQODefDwoUserData& entry, CAre
         if (entry.GetStyle(3).m_colourIndex != kContourColourIndex)
             return CQODefCadVehicle::ApplyAttributeStyle(entry, areas, polylines);
         CQODefDwoUserData coloured(entry);
-        coloured.m_styles[3] = Set().m_palette.m_styles[id == kJetBlastInner ? 0 : 1];
+        coloured.m_styles[3] = GetLeafCalcAttributes().m_palette.m_styles[id == kJetBlastInner ? 0 : 1];
         return CQODefCadVehicle::ApplyAttributeStyle(coloured, areas, polylines);
     }
     if (id == kLeadIn) {
@@ -150,7 +150,7 @@ bool CQODefCadAirplane::ApplyAttributeStyle(const CQODefDwoUserData& entry, CAre
     if (id == kNoseItem && threeD) {
         if (!polylines.empty() && polylines.front()) {
             double bottom = 0.0, top = 0.0;
-            ElevationOfPair(Data(), 0, bottom, top);
+            ElevationOfPair(GetLeafCalcData(), 0, bottom, top);
             RaiseItem(*polylines.front(), entry, bottom, top);
         }
         return true;

@@ -116,7 +116,7 @@ bool CQODefCadAirplane::DrawLeadInItem(const CSweptPathRecordContainer& containe
                                        CPolylineItemList& out) {
     if (path != 0 || !m_airplane) return false;
     const double resolution = entry.m_extraValue;
-    CKr2DPoint reference(Data().SteeringWheelbase(), 0.0);
+    CKr2DPoint reference(GetLeafCalcData().SteeringWheelbase(), 0.0);
     if (entry.m_flag != kNoseGearSide) {
         reference = CKr2DPoint(0.0, 0.0);
         for (const SQODefTypedPoint& p : m_airplane->GetReferencePointList().Points())

@@ -93,11 +93,11 @@ CQODefCadHelicopter::CQODefCadHelicopter(CQODefCalcHelicopter& calc)
 CQODefCadHelicopter::CQODefCadHelicopter(const CQODefCalcHelicopter& calc)
     : CQODefCadVehicle(calc), m_helicopter(nullptr), m_readHelicopter(&calc) {}
 
-const CQODefDataHelicopter& CQODefCadHelicopter::Data() const {
+const CQODefDataHelicopter& CQODefCadHelicopter::GetLeafCalcData() const {
     return static_cast<const CQODefDataHelicopter&>(m_readHelicopter->GetData());
 }
 
-const CQODefAttrHelicopter& CQODefCadHelicopter::Set() const {
+const CQODefAttrHelicopter& CQODefCadHelicopter::GetLeafCalcAttributes() const {
     static const CQODefAttrHelicopter none;
     const auto* set = dynamic_cast<const CQODefAttrHelicopter*>(m_readHelicopter->GetAttributes());
     return set ? *set : none;
@@ -109,7 +109,7 @@ CMatrix3D CQODefCadHelicopter::Placement() const { return m_readHelicopter->GetP
 
 bool CQODefCadHelicopter::DrawPlanView(CBlockDescriptor& out, bool inlineParts) {
     CBlockDescriptor outline, details, area, gears, extra, areaOutlines, areaFills, labels;
-    if (Set().m_showState == kShown &&
+    if (GetLeafCalcAttributes().m_showState == kShown &&
         !(DrawTopOutline(outline, inlineParts) && DrawTopDetailLines(details, inlineParts) &&
           DrawTopArea(area) && DrawGears(gears) && DrawTopExtraLines(extra)))
         return false;
@@ -132,7 +132,7 @@ bool CQODefCadHelicopter::DrawPlanView(CBlockDescriptor& out, bool inlineParts) 
 }
 
 bool CQODefCadHelicopter::DrawSelectedView(CBlockDescriptor& out, bool inlineParts) {
-    return Set().m_showState != kShown || DrawPlanView(out, inlineParts);
+    return GetLeafCalcAttributes().m_showState != kShown || DrawPlanView(out, inlineParts);
 }
 
 bool CQODefCadHelicopter::DrawLandingAreas(CBlockDescriptor& out, int content) {
@@ -146,7 +146,7 @@ bool CQODefCadHelicopter::DrawAlternateLandingAreas(CBlockDescriptor& out, int c
 }
 
 void CQODefCadHelicopter::DrawLandingArea(CBlockDescriptor& out, int kind, int content) const {
-    const auto& areas = Set().m_areas;
+    const auto& areas = GetLeafCalcAttributes().m_areas;
     const auto item = std::find_if(areas.begin(), areas.end(),
                                    [kind](const SQODefHeliAreaItem& a) { return a.m_kind == kind; });
     if (item == areas.end() || item->m_state != kShown) return;
@@ -156,11 +156,11 @@ void CQODefCadHelicopter::DrawLandingArea(CBlockDescriptor& out, int kind, int c
     const CCadStyle& label = item->m_fillStyle;
     if (content == kOutlines && group.m_style.IsSet()) {
         out.AddPolyline(group.m_code, group.m_text, group.m_value, group.m_style, layer) =
-            AreaShape(Data(), kind).outline;
+            AreaShape(GetLeafCalcData(), kind).outline;
     } else if (content == kAreas && fill.IsSet()) {
-        out.AddArea(fill, layer, -1) = AreaShape(Data(), kind).outline;
+        out.AddArea(fill, layer, -1) = AreaShape(GetLeafCalcData(), kind).outline;
     } else if (content == kLabels && label.IsSet()) {
-        const SAreaShape shape = AreaShape(Data(), kind);
+        const SAreaShape shape = AreaShape(GetLeafCalcData(), kind);
         const double c = shape.centre, r = shape.radius;
         const std::string text = HeliAreaKindToText(kind);
         const bool turnedFirst = kind == 4 || kind == 5 || kind == 24 || kind == 25;
@@ -188,7 +188,7 @@ bool CQODefCadHelicopter::DrawTopOutline(CBlockDescriptor& out, bool inlineParts
     } else {
         AddPartReferenceAt(out, *this, 1, 5);
     }
-    const CQODefAttrHelicopter& set = Set();
+    const CQODefAttrHelicopter& set = GetLeafCalcAttributes();
     out.SetLayerName(set.GetLayerName());
     out.SetPenStyle(set.GetOwnPen());
     out.SetStyleName(set.GetStyleName());
@@ -197,7 +197,7 @@ bool CQODefCadHelicopter::DrawTopOutline(CBlockDescriptor& out, bool inlineParts
 }
 
 bool CQODefCadHelicopter::DrawTopDetailLines(CBlockDescriptor& out, bool inlineParts) {
-    const CQODefAttrHelicopter& set = Set();
+    const CQODefAttrHelicopter& set = GetLeafCalcAttributes();
     if (!IsSetStyle(set, 2)) return true;
     if (!DrawPartCopyOrReference(*this, 1, 4, inlineParts, out)) return false;
     out.SetLayerName(set.GetLayerName());
@@ -206,7 +206,7 @@ bool CQODefCadHelicopter::DrawTopDetailLines(CBlockDescriptor& out, bool inlineP
 }
 
 bool CQODefCadHelicopter::DrawTopArea(CBlockDescriptor& out) {
-    const CQODefAttrHelicopter& set = Set();
+    const CQODefAttrHelicopter& set = GetLeafCalcAttributes();
     if (!IsSetStyle(set, 3)) return true;
     if (!AddPartArea(*this, 1, 100, set.GetStyle(3), out)) return false;
     out.SetLayerName(set.GetLayerName());
@@ -214,7 +214,7 @@ bool CQODefCadHelicopter::DrawTopArea(CBlockDescriptor& out) {
 }
 
 bool CQODefCadHelicopter::DrawTopExtraLines(CBlockDescriptor& out) {
-    const CQODefAttrHelicopter& set = Set();
+    const CQODefAttrHelicopter& set = GetLeafCalcAttributes();
     if (IsSetStyle(set, 4)) {
         if (!DrawPartCopyOrReference(*this, 1, 7, true, out)) return false;
         out.SetPenStyle(set.GetStyle(4));
@@ -229,16 +229,16 @@ bool CQODefCadHelicopter::DrawTopExtraLines(CBlockDescriptor& out) {
 }
 
 bool CQODefCadHelicopter::DrawWheel(std::size_t group, CBlockDescriptor& out) const {
-    const CQODefAttrHelicopter& set = Set();
-    return DrawPlanWheelGroup(set, set.GetOwnPen(), Data().wheelGroups.groups[group], out);
+    const CQODefAttrHelicopter& set = GetLeafCalcAttributes();
+    return DrawPlanWheelGroup(set, set.GetOwnPen(), GetLeafCalcData().wheelGroups.groups[group], out);
 }
 
 bool CQODefCadHelicopter::DrawGears(CBlockDescriptor& out) {
-    if (!Data().HasWheelGear() || !IsSetStyle(Set(), 7)) return true;
+    if (!GetLeafCalcData().HasWheelGear() || !IsSetStyle(GetLeafCalcAttributes(), 7)) return true;
     CBlockDescriptor wheel;
     if (!DrawWheel(0, wheel)) return false;
-    wheel.Transform(
-        SteeredGroupPlacement(Data().wheelGroups.groups[0], m_readHelicopter->GetWheelPose(), Placement()));
+    wheel.Transform(SteeredGroupPlacement(GetLeafCalcData().wheelGroups.groups[0],
+                                          m_readHelicopter->GetWheelPose(), Placement()));
     out.AppendBlock(wheel, CCadStyle());
     CBlockDescriptor main;
     if (!DrawWheel(1, main)) return false;
@@ -261,7 +261,7 @@ bool CQODefCadHelicopter::DrawPlan(CBlockPtrList& items) {
     if (!DrawTopOutline(outline, false) || !DrawTopDetailLines(details, false) || !DrawTopArea(area) ||
         !DrawGears(gears) || !DrawTopExtraLines(extra))
         return false;
-    const bool wheels = Data().HasWheelGear();
+    const bool wheels = GetLeafCalcData().HasWheelGear();
     if (wheels && !DrawWheel(1, gears)) return false;
     auto body = std::make_shared<CBlockDescriptor>();
     for (CBlockDescriptor* block : {&area, &gears, &details, &extra, &outline})
@@ -279,7 +279,7 @@ bool CQODefCadHelicopter::GetWheelTransforms(std::vector<CMatrix3D>& transforms)
     transforms.clear();
     transforms.push_back(Placement());
     // The nose or tail wheel item exists on wheels whatever the tyre style; placed by its own transform.
-    if (Data().HasWheelGear()) transforms.push_back(m_readHelicopter->GetWheelPose());
+    if (GetLeafCalcData().HasWheelGear()) transforms.push_back(m_readHelicopter->GetWheelPose());
     return true;
 }
 
@@ -289,7 +289,7 @@ bool CQODefCadHelicopter::GetEnvelopeShape(const int&, const CQODefDwoUserData* 
                                            SEnvelopeShape& shape) {
     if (!AcceptEnvelopeEntry(entry, shape)) return false;
     using D = CQODefDataHelicopter;
-    const CQODefDataHelicopter& data = Data();
+    const CQODefDataHelicopter& data = GetLeafCalcData();
     const double d = entry->GetDistanceValue();
     CBlockDescriptor& body = shape.body;
     std::vector<CKr2DPoint>& points = shape.tracePoints;

@@ -44,11 +44,13 @@ public:
     bool DrawLandingAreas(CBlockDescriptor& out, int content);
     bool DrawAlternateLandingAreas(CBlockDescriptor& out, int content);
 
-    const CQODefCalcHelicopter& GetHelicopterCalc() const { return *m_readHelicopter; }
+    // What the drawing reads of its calculation: the calculation itself, its data object and its attribute
+    // set, always through the read-only pointer.
+    const CQODefCalcHelicopter& GetLeafCalc() const { return *m_readHelicopter; }
+    const CQODefDataHelicopter& GetLeafCalcData() const;
+    const CQODefAttrHelicopter& GetLeafCalcAttributes() const;
 
 private:
-    const CQODefDataHelicopter& Data() const;
-    const CQODefAttrHelicopter& Set() const;
     CMatrix3D Placement() const;
     // One area kind by content code, when its item is shown and the code's style set.
     void DrawLandingArea(CBlockDescriptor& out, int kind, int content) const;

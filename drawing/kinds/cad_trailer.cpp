@@ -22,11 +22,11 @@ CQODefCadTrailer::CQODefCadTrailer(const CQODefCalcTrailer& calc)
     : CQODefCadGroundVehicle(calc), m_trailer(nullptr), m_readTrailer(&calc) {}
 
 std::size_t CQODefCadTrailer::UnitCount() const {
-    return std::min(m_readTrailer->GetUnitPoses().size(), Data().units.size());
+    return std::min(m_readTrailer->GetUnitPoses().size(), GetLeafCalcData().units.size());
 }
 
 bool CQODefCadTrailer::HasDrawbar(std::size_t unit) const {
-    return Data().GetUnitFirstRef(unit).pitchPivot >= 0.0f;
+    return GetLeafCalcData().GetUnitFirstRef(unit).pitchPivot >= 0.0f;
 }
 
 const CMatrix3D& CQODefCadTrailer::DrawbarPlacement(std::size_t unit) const {
@@ -37,12 +37,12 @@ const CMatrix3D& CQODefCadTrailer::DrawbarPlacement(std::size_t unit) const {
 SVehiclePartSource CQODefCadTrailer::Source(std::size_t unit) {
     SVehiclePartSource source;
     source.cad = this;
-    source.set = &Set();
+    source.set = &GetLeafCalcAttributes();
     source.trailer = true;
     source.base = UnitPart(unit, 0);
     source.hasDrawbar = HasDrawbar(unit);
     // The coupling part in the side outline: at the unit's rear reference point, pitched with the unit ahead.
-    const SQODefReferenceRecord& rear = Data().GetUnitSecondRef(unit);
+    const SQODefReferenceRecord& rear = GetLeafCalcData().GetUnitSecondRef(unit);
     CMatrix3D coupling(rear.x, rear.z, 0.0);
     if (const CQODefCalcVehicle* towing = m_readTrailer->GetTowingUnit())
         coupling.RotateZ(RotationAngle(towing->GetPoseMatrix(kPoseFrontReference), 1));
@@ -51,7 +51,7 @@ SVehiclePartSource CQODefCadTrailer::Source(std::size_t unit) {
 }
 
 bool CQODefCadTrailer::HasCouplingPart(std::size_t unit, int view) const {
-    if (Data().GetUnitSecondRef(unit).driveValue < 0.0f) return false;
+    if (GetLeafCalcData().GetUnitSecondRef(unit).driveValue < 0.0f) return false;
     if (view == 0) view = SelectedView();
     if (view == 3) return HasPart(UnitPart(unit, 5), 5);
     if (view == 4) return HasPart(UnitPart(unit, 52), 201);
@@ -59,7 +59,7 @@ bool CQODefCadTrailer::HasCouplingPart(std::size_t unit, int view) const {
 }
 
 CMatrix3D CQODefCadTrailer::GetCouplingMatrix(std::size_t unit) const {
-    return CouplingMatrix(Data().GetUnitSecondRef(unit), *m_readTrailer);
+    return CouplingMatrix(GetLeafCalcData().GetUnitSecondRef(unit), *m_readTrailer);
 }
 
 // --- views
@@ -149,7 +149,8 @@ bool CQODefCadTrailer::UnitTopPlan(std::size_t u, CBlockPtrList& items) {
     if (!DrawTopOutline(u, outline, false) || !DrawPiece(u, EVehiclePiece::kTopDetailLines, details, false) ||
         !DrawArea(u, EVehicleArea::kTop, area))
         return false;
-    return AddTopPlanBody(area, details, outline, Data().GetUnit(u).firstAxleGroups.groups, items) &&
+    return AddTopPlanBody(area, details, outline, GetLeafCalcData().GetUnit(u).firstAxleGroups.groups,
+                          items) &&
            DrawTopWheelItems(u, items);
 }
 
@@ -197,7 +198,7 @@ void CQODefCadTrailer::PlanTransforms(int view, std::vector<CMatrix3D>& transfor
 }
 
 bool CQODefCadTrailer::Draw3DPlan(CBlockPtrList& items) {
-    const CCadStyle& pen = Set().GetStyle(8);
+    const CCadStyle& pen = GetLeafCalcAttributes().GetStyle(8);
     const unsigned id = GetObjectIdRef();
     const auto add = [&items, &pen, id](std::size_t u, uint32_t k) {
         auto block = std::make_shared<CBlockDescriptor>();
@@ -209,8 +210,8 @@ bool CQODefCadTrailer::Draw3DPlan(CBlockPtrList& items) {
         add(u, 50);
         if (HasCouplingPart(u, 4)) add(u, 52);
         SWheelModelCarry carry;
-        AddWheelModelItems(*this, Set(), Data().GetUnitSecondWheels(u).groups, Pose(u).wheelSteering.size(),
-                           static_cast<int>(UnitPart(u, 55)), carry, items);
+        AddWheelModelItems(*this, GetLeafCalcAttributes(), GetLeafCalcData().GetUnitSecondWheels(u).groups,
+                           Pose(u).wheelSteering.size(), static_cast<int>(UnitPart(u, 55)), carry, items);
     }
     return true;
 }
@@ -219,11 +220,12 @@ bool CQODefCadTrailer::Draw3DPlan(CBlockPtrList& items) {
 
 bool CQODefCadTrailer::DrawTopWheelItems(std::size_t u, CBlockPtrList& items) {
     if (!WheelsShown()) return true;
-    const std::vector<CQODefGadgetDataWheel>& groups = Data().GetUnitSecondWheels(u).groups;
+    const std::vector<CQODefGadgetDataWheel>& groups = GetLeafCalcData().GetUnitSecondWheels(u).groups;
     // One item per placement, so that items and placements stay paired.
     for (std::size_t i = 0; i < Pose(u).wheelSteering.size(); ++i) {
         auto item = std::make_shared<CBlockDescriptor>();
-        if (i < groups.size() && !DrawPlanWheelGroup(Set(), Set().GetOwnPen(), groups[i], *item))
+        if (i < groups.size() && !DrawPlanWheelGroup(GetLeafCalcAttributes(),
+                                                     GetLeafCalcAttributes().GetOwnPen(), groups[i], *item))
             return false;
         items.push_back(item);
     }
@@ -233,18 +235,21 @@ bool CQODefCadTrailer::DrawTopWheelItems(std::size_t u, CBlockPtrList& items) {
 bool CQODefCadTrailer::DrawTopWheels(std::size_t u, CBlockDescriptor& out) {
     if (!WheelsShown()) return true;
     const SCalcMatrixSet& pose = Pose(u);
-    const std::vector<CQODefGadgetDataWheel>& steered = Data().GetUnitSecondWheels(u).groups;
+    const std::vector<CQODefGadgetDataWheel>& steered = GetLeafCalcData().GetUnitSecondWheels(u).groups;
     for (std::size_t j = 0; j < steered.size(); ++j) {
         CBlockDescriptor block;
-        if (!DrawPlanWheelGroup(Set(), Set().GetOwnPen(), steered[j], block)) return false;
+        if (!DrawPlanWheelGroup(GetLeafCalcAttributes(), GetLeafCalcAttributes().GetOwnPen(), steered[j],
+                                block))
+            return false;
         block.Transform(j < pose.wheelSteering.size()
                             ? SteeredGroupPlacement(steered[j], pose.wheelSteering[j], pose.body)
                             : CMatrix3D(steered[j].x, steered[j].y, 0.0));
         out.AppendBlock(block, CCadStyle());
     }
-    for (const CQODefGadgetDataWheel& group : Data().GetUnit(u).firstAxleGroups.groups) {
+    for (const CQODefGadgetDataWheel& group : GetLeafCalcData().GetUnit(u).firstAxleGroups.groups) {
         CBlockDescriptor block;
-        if (!DrawPlanWheelGroup(Set(), Set().GetOwnPen(), group, block)) return false;
+        if (!DrawPlanWheelGroup(GetLeafCalcAttributes(), GetLeafCalcAttributes().GetOwnPen(), group, block))
+            return false;
         block.Transform(CMatrix3D(group.x, group.y, 0.0));
         out.AppendBlock(block, CCadStyle());
     }
@@ -256,11 +261,11 @@ bool CQODefCadTrailer::SideWheelGroups(std::size_t u, std::vector<CQODefGadgetDa
     const std::vector<CMatrix3D>& sides = Pose(u).wheelSides;
     bool all = true;
     std::size_t k = 0;
-    for (const SQODefWheelGroupEntry& entry : Data().CollectWheelGroups()) {
+    for (const SQODefWheelGroupEntry& entry : GetLeafCalcData().CollectWheelGroups()) {
         if (entry.unitIndex != static_cast<int32_t>(u)) continue;
         if (k >= sides.size()) break;
         CQODefGadgetDataWheel group;
-        if (Data().GetWheelGroup(entry.groupNumber, group)) {
+        if (GetLeafCalcData().GetWheelGroup(entry.groupNumber, group)) {
             groups.push_back(std::move(group));
             placements.push_back(sides[k]);
         } else {
@@ -293,7 +298,7 @@ bool CQODefCadTrailer::DrawSideWheels(std::size_t u, CBlockDescriptor& out) {
 
 bool CQODefCadTrailer::GetEnvelopeShape(const int& unitNumber, const CQODefDwoUserData* entry,
                                         const STrackSet&, SEnvelopeShape& shape) {
-    const int lastUnit = UnitCountMinusOne(Data().units);
+    const int lastUnit = UnitCountMinusOne(GetLeafCalcData().units);
     if (!AcceptEnvelopeEntry(entry, shape) || lastUnit < 0) return false;
     const std::size_t u = static_cast<std::size_t>(unitNumber & kUnitNumberMask);
     const std::size_t last = static_cast<std::size_t>(lastUnit);
@@ -301,8 +306,8 @@ bool CQODefCadTrailer::GetEnvelopeShape(const int& unitNumber, const CQODefDwoUs
     switch (entry->m_id) {
     case 301:
         shape.body.Clear();
-        AddWheelExtentToShape(Data().GetUnit(u).firstAxleGroups, shape, distance);
-        AddWheelGroupShapes(Data().GetUnitSecondWheels(u), shape, distance);
+        AddWheelExtentToShape(GetLeafCalcData().GetUnit(u).firstAxleGroups, shape, distance);
+        AddWheelGroupShapes(GetLeafCalcData().GetUnitSecondWheels(u), shape, distance);
         shape.lakeCellSize = 0.5;
         shape.keepWholeOutline = 1;
         return HasEntities(shape.body);

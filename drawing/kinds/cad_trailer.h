@@ -57,10 +57,12 @@ public:
 
     // The units that both the data and the calculation have.
     std::size_t UnitCount() const;
-    const CQODefCalcTrailer& GetTrailerCalc() const { return *m_readTrailer; }
+    // What the drawing reads of its calculation: the calculation itself, its data object and (in the
+    // shared base) its attribute set, always through the read-only pointer.
+    const CQODefCalcTrailer& GetLeafCalc() const { return *m_readTrailer; }
+    const CQODefDataTrailer& GetLeafCalcData() const { return m_readTrailer->GetTrailerData(); }
 
 private:
-    const CQODefDataTrailer& Data() const { return m_readTrailer->GetTrailerData(); }
     const SCalcMatrixSet& Pose(std::size_t unit) const { return m_readTrailer->GetUnitPoses()[unit]; }
     SVehiclePartSource Source(std::size_t unit);
     // The drawbar's side frame from the calculation; the unit's placement where the calculation left it

@@ -24,14 +24,14 @@ CQODefCadTruck::CQODefCadTruck(const CQODefCalcTruck& calc)
 SVehiclePartSource CQODefCadTruck::Source() {
     SVehiclePartSource source;
     source.cad = this;
-    source.set = &Set();
+    source.set = &GetLeafCalcAttributes();
     return source;
 }
 
 // --- coupling
 
 bool CQODefCadTruck::HasCouplingPart(int view) const {
-    if (Data().GetReferenceRecord(false, kLastUnitSelector).driveValue < 0.0f) return false;
+    if (GetLeafCalcData().GetReferenceRecord(false, kLastUnitSelector).driveValue < 0.0f) return false;
     if (view == 0) view = SelectedView();
     if (view == 3) return HasPart(4, 5);
     if (view == 4) return HasPart(51, 201);
@@ -39,7 +39,7 @@ bool CQODefCadTruck::HasCouplingPart(int view) const {
 }
 
 CMatrix3D CQODefCadTruck::GetCouplingMatrix() const {
-    return CouplingMatrix(Data().GetReferenceRecord(false, kLastUnitSelector), *m_readTruck);
+    return CouplingMatrix(GetLeafCalcData().GetReferenceRecord(false, kLastUnitSelector), *m_readTruck);
 }
 
 // --- views
@@ -102,7 +102,8 @@ bool CQODefCadTruck::DrawPlan(CBlockPtrList& items) {
         CBlockDescriptor outline, details, area;
         if (!DrawTopOutline(outline, false) || !DrawTopDetailLines(details, false) || !DrawTopArea(area))
             return false;
-        return AddTopPlanBody(area, details, outline, Data().axleGroups[kFixedList].groups, items) &&
+        return AddTopPlanBody(area, details, outline, GetLeafCalcData().axleGroups[kFixedList].groups,
+                              items) &&
                DrawTopWheelItems(items);
     }
     if (view == 3) {
@@ -147,11 +148,11 @@ void CQODefCadTruck::PlanTransforms(int view, std::vector<CMatrix3D>& transforms
 }
 
 bool CQODefCadTruck::Draw3DPlan(CBlockPtrList& items) {
-    const CCadStyle& pen = Set().GetStyle(8);
+    const CCadStyle& pen = GetLeafCalcAttributes().GetStyle(8);
     auto body = std::make_shared<CBlockDescriptor>();
     for (const int part : {50, 100}) {
-        if (part == 100 && !Data().HasDrawingKey(100)) continue;
-        const SQODefDrawingPart& stored = Data().drawingParts.FindPart(part, 201);
+        if (part == 100 && !GetLeafCalcData().HasDrawingKey(100)) continue;
+        const SQODefDrawingPart& stored = GetLeafCalcData().drawingParts.FindPart(part, 201);
         // A model stored for another object is referenced under that object's id, at its stored place.
         if (stored.reference != 0)
             AddPartReference(*body, static_cast<unsigned>(stored.reference), part, 201, stored.placement,
@@ -177,11 +178,13 @@ bool CQODefCadTruck::DrawTopWheelItems(CBlockPtrList& items) {
     } steered[] = {{kFirstList, m_readTruck->GetFirstSteering()},
                    {kThirdList, m_readTruck->GetThirdSteering()}};
     for (const auto& s : steered) {
-        const std::vector<CQODefGadgetDataWheel>& groups = Data().axleGroups[s.list].groups;
+        const std::vector<CQODefGadgetDataWheel>& groups = GetLeafCalcData().axleGroups[s.list].groups;
         // One item per placement, so that items and placements stay paired.
         for (std::size_t i = 0; i < s.placements.size(); ++i) {
             auto item = std::make_shared<CBlockDescriptor>();
-            if (i < groups.size() && !DrawPlanWheelGroup(Set(), Set().GetOwnPen(), groups[i], *item))
+            if (i < groups.size() &&
+                !DrawPlanWheelGroup(GetLeafCalcAttributes(), GetLeafCalcAttributes().GetOwnPen(), groups[i],
+                                    *item))
                 return false;
             items.push_back(item);
         }
@@ -195,12 +198,14 @@ bool CQODefCadTruck::DrawTopWheels(CBlockDescriptor& out) {
     const std::vector<CMatrix3D>* steering[] = {&m_readTruck->GetFirstSteering(), nullptr,
                                                 &m_readTruck->GetThirdSteering()};
     for (std::size_t list = 0; list < m_wheelBlocks.size(); ++list) {
-        const std::vector<CQODefGadgetDataWheel>& groups = Data().axleGroups[list].groups;
+        const std::vector<CQODefGadgetDataWheel>& groups = GetLeafCalcData().axleGroups[list].groups;
         std::vector<CBlockDescriptor>& cache = m_wheelBlocks[list];
         for (std::size_t i = 0; i < groups.size(); ++i) {
             if (i >= cache.size()) {
                 CBlockDescriptor drawn;
-                if (!DrawPlanWheelGroup(Set(), Set().GetOwnPen(), groups[i], drawn)) return false;
+                if (!DrawPlanWheelGroup(GetLeafCalcAttributes(), GetLeafCalcAttributes().GetOwnPen(),
+                                        groups[i], drawn))
+                    return false;
                 cache.push_back(std::move(drawn));
             }
             CBlockDescriptor block = cache[i];
@@ -216,12 +221,12 @@ bool CQODefCadTruck::DrawTopWheels(CBlockDescriptor& out) {
 
 bool CQODefCadTruck::SideWheelGroups(std::vector<CQODefGadgetDataWheel>& groups,
                                      std::vector<CMatrix3D>& placements) const {
-    const std::vector<SQODefWheelGroupEntry> entries = Data().CollectWheelGroups();
+    const std::vector<SQODefWheelGroupEntry> entries = GetLeafCalcData().CollectWheelGroups();
     const std::vector<CMatrix3D>& sides = m_readTruck->GetWheelSides();
     bool all = true;
     for (std::size_t k = 0; k < entries.size() && k < sides.size(); ++k) {
         CQODefGadgetDataWheel group;
-        if (!Data().GetWheelGroup(entries[k].groupNumber, group)) {
+        if (!GetLeafCalcData().GetWheelGroup(entries[k].groupNumber, group)) {
             all = false;
             continue;
         }
@@ -251,9 +256,9 @@ bool CQODefCadTruck::DrawSideWheels(CBlockDescriptor& out) {
 
 bool CQODefCadTruck::Draw3DWheelModels(CBlockPtrList& items) {
     SWheelModelCarry carry{kFirstListModels, 1.0};
-    AddWheelModelItems(*this, Set(), Data().axleGroups[kFirstList].groups,
+    AddWheelModelItems(*this, GetLeafCalcAttributes(), GetLeafCalcData().axleGroups[kFirstList].groups,
                        m_readTruck->GetFirstSteering().size(), kFirstListModels, carry, items);
-    AddWheelModelItems(*this, Set(), Data().axleGroups[kThirdList].groups,
+    AddWheelModelItems(*this, GetLeafCalcAttributes(), GetLeafCalcData().axleGroups[kThirdList].groups,
                        m_readTruck->GetThirdSteering().size(), kThirdListModels, carry, items);
     return true;
 }
@@ -266,9 +271,9 @@ bool CQODefCadTruck::GetEnvelopeShape(const int&, const CQODefDwoUserData* entry
     const double distance = entry->GetDistanceValue(), resolution = entry->m_extraValue;
     switch (entry->m_id) {
     case 301:
-        AddWheelExtentToShape(Data().axleGroups[kFixedList], shape, distance);
-        AddWheelGroupShapes(Data().axleGroups[kFirstList], shape, distance);
-        AddWheelGroupShapes(Data().axleGroups[kThirdList], shape, distance);
+        AddWheelExtentToShape(GetLeafCalcData().axleGroups[kFixedList], shape, distance);
+        AddWheelGroupShapes(GetLeafCalcData().axleGroups[kFirstList], shape, distance);
+        AddWheelGroupShapes(GetLeafCalcData().axleGroups[kThirdList], shape, distance);
         shape.lakeCellSize = 0.5;
         shape.keepWholeOutline = 1;
         return true;

@@ -87,10 +87,12 @@ public:
     bool DrawSideWheels(CBlockDescriptor& out);
     bool Draw3DWheelModels(CBlockPtrList& items);
 
-    const CQODefCalcTruck& GetTruckCalc() const { return *m_readTruck; }
+    // What the drawing reads of its calculation: the calculation itself, its data object and (in the
+    // shared base) its attribute set, always through the read-only pointer.
+    const CQODefCalcTruck& GetLeafCalc() const { return *m_readTruck; }
+    const CQODefDataTruck& GetLeafCalcData() const { return m_readTruck->GetTruckData(); }
 
 private:
-    const CQODefDataTruck& Data() const { return m_readTruck->GetTruckData(); }
     SVehiclePartSource Source();
     bool Piece(EVehiclePiece piece, CBlockDescriptor& out, bool inlineParts) {
         return DrawVehiclePiece(Source(), piece, inlineParts, out);

@@ -239,20 +239,22 @@ bool AddOutlineShape(CQODefCadBase& cad, uint32_t part, uint32_t fallback, uint3
 
 // --- the ground-vehicle drawing
 
-const CQODefAttrVehicle& CQODefCadGroundVehicle::Set() const {
+const CQODefAttrVehicle& CQODefCadGroundVehicle::GetLeafCalcAttributes() const {
     static const CQODefAttrTruckAndTrailer none;
     const auto* set = dynamic_cast<const CQODefAttrVehicle*>(GetAttributes());
     return set ? *set : none;
 }
 
-int CQODefCadGroundVehicle::SelectedView() const { return Set().Get3DFlag() > 0 ? 4 : Set().GetViewNumber(); }
+int CQODefCadGroundVehicle::SelectedView() const {
+    return GetLeafCalcAttributes().Get3DFlag() > 0 ? 4 : GetLeafCalcAttributes().GetViewNumber();
+}
 
 bool CQODefCadGroundVehicle::HasSideViewFlag() const {
     return (GetData().head.propertyFlags & CQODefObjectInfo::kFlagSideView) != 0;
 }
 
 bool CQODefCadGroundVehicle::DrawView(CBlockDescriptor& out, bool inlineParts) {
-    if (Set().m_showState != kShown) return true;
+    if (GetLeafCalcAttributes().m_showState != kShown) return true;
     switch (SelectedView()) {
     case 1:
         return DrawTopView(out, inlineParts);
@@ -293,7 +295,9 @@ bool CQODefCadGroundVehicle::AddTopPlanBody(CBlockDescriptor& area, CBlockDescri
     if (WheelsShown()) {
         for (const CQODefGadgetDataWheel& group : fixedGroups) {
             CBlockDescriptor wheels;
-            if (!DrawPlanWheelGroup(Set(), Set().GetStyle(7), group, wheels)) return false;
+            if (!DrawPlanWheelGroup(GetLeafCalcAttributes(), GetLeafCalcAttributes().GetStyle(7), group,
+                                    wheels))
+                return false;
             wheels.Transform(CMatrix3D(group.x, group.y, 0.0));
             fixed.AppendBlock(wheels, CCadStyle());
         }
@@ -309,7 +313,7 @@ void CQODefCadGroundVehicle::AddSideWheelItems(const std::vector<CQODefGadgetDat
                                                CBlockPtrList& items) const {
     for (const CQODefGadgetDataWheel& group : groups) {
         auto item = std::make_shared<CBlockDescriptor>();
-        (void)DrawSideWheelGroup(Set(), group, CMatrix3D(), *item);
+        (void)DrawSideWheelGroup(GetLeafCalcAttributes(), group, CMatrix3D(), *item);
         items.push_back(item);
     }
 }
@@ -319,7 +323,7 @@ void CQODefCadGroundVehicle::AddSideWheels(const std::vector<CQODefGadgetDataWhe
                                            CBlockDescriptor& out) const {
     for (std::size_t k = 0; k < groups.size() && k < placements.size(); ++k) {
         CBlockDescriptor wheels;
-        (void)DrawSideWheelGroup(Set(), groups[k], placements[k], wheels);
+        (void)DrawSideWheelGroup(GetLeafCalcAttributes(), groups[k], placements[k], wheels);
         out.AppendBlock(wheels, CCadStyle());
     }
 }

@@ -119,15 +119,15 @@ public:
     virtual bool Draw3DPlan(CBlockPtrList& items) = 0;
     // The 3-D plan's items, each placed by its transform.
     bool Draw3DView(CBlockDescriptor& out);
+    // The attribute set of the calculation (an empty one when it has none of a vehicle's class).
+    const CQODefAttrVehicle& GetLeafCalcAttributes() const;
 
 protected:
     using CQODefCadVehicle::CQODefCadVehicle;
 
-    // The set (an empty one when the calculation has none of a vehicle's class) and the view it selects:
-    // 4 when its 3-D flag is above 0, else its view number.
-    const CQODefAttrVehicle& Set() const;
+    // The view the set selects: 4 when its 3-D flag is above 0, else its view number.
     int SelectedView() const;
-    bool WheelsShown() const { return Set().GetStyle(7).IsSet(); }
+    bool WheelsShown() const { return GetLeafCalcAttributes().GetStyle(7).IsSet(); }
     bool HasSideViewFlag() const;
     // The placements of the items of the view's plan, appended.
     virtual void PlanTransforms(int view, std::vector<CMatrix3D>& transforms) = 0;

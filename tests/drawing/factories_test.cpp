@@ -4,6 +4,9 @@
 
 #include "drawing/factories/cad_factories.h"
 #include "drawing/kinds/cad_airplane.h"
+#include "drawing/kinds/cad_helicopter.h"
+#include "drawing/kinds/cad_trailer.h"
+#include "drawing/kinds/cad_truck.h"
 #include "tests/calc/calc_test_fakes.h"
 #include "tests/drawing/drawing_fixtures.h"
 
@@ -51,6 +54,32 @@ TEST(DrawingFactories, EachKindIsDrawnByTheFactoryOfItsCalculationClass) {
     ASSERT_TRUE(airplane);
     EXPECT_EQ(airplane->GetWritableAirplaneCalc(), nullptr);
     delete static_cast<const CQODefRTCI*>(airplane);
+}
+
+// The leaf accessors of a drawing made over a read-only calculation: the calculation, its data object and
+// its attribute set, each the calculation's own.
+template <class Cad>
+void ExpectLeafAccessors(unsigned id) {
+    SCOPED_TRACE(id);
+    const auto data = SampleObject(id);
+    ASSERT_TRUE(data);
+    auto calc = MakeCalc(*data);
+    ASSERT_TRUE(calc);
+    const std::unique_ptr<CQODefCadBase> made =
+        FindCadFactory(calc->GetClassId())->CreateConst(static_cast<const CQODefCalcBase&>(*calc));
+    const auto* cad = dynamic_cast<const Cad*>(made.get());
+    ASSERT_TRUE(cad);
+    EXPECT_EQ(static_cast<const void*>(&cad->GetLeafCalc()), static_cast<const void*>(calc.get()));
+    EXPECT_EQ(static_cast<const void*>(&cad->GetLeafCalcData()), static_cast<const void*>(data.get()));
+    EXPECT_EQ(static_cast<const void*>(&cad->GetLeafCalcAttributes()),
+              static_cast<const void*>(calc->GetAttributes()));
+}
+
+TEST(DrawingFactories, LeafAccessorsReadTheCalculationOfEachKind) {
+    ExpectLeafAccessors<CQODefCadAirplane>(1001);
+    ExpectLeafAccessors<CQODefCadHelicopter>(2001);
+    ExpectLeafAccessors<CQODefCadTruck>(3001);
+    ExpectLeafAccessors<CQODefCadTrailer>(3101);
 }
 
 TEST(DrawingFactories, NoDrawingForAnUnregisteredClassOrAMismatchedCalculation) {
