@@ -3,12 +3,12 @@
 // made-up names of 25 makers. Each iteration runs both; the counters give both times and "ratio" = tree /
 // query. Goal: ratio within 3 and the tree's time linear in the count. Both sides must list the same
 // airplanes, or the benchmark stops. The query keeps its rows' ids as cheaply as it can; the tree's are
-// collected off the clock.
+// collected off the clock. Both sides are timed in the processor time of all the program's threads (the
+// tree's worker included): the machine is shared, and wall time would count the other programs' turns.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +20,7 @@
 #include "library/object_caches.h"
 #include "library/object_library_reader.h"
 #include "objmodel/class_factories.h"
+#include "tests/support/thread_time.h"
 #include "tools/sample_library.h"
 
 namespace {
@@ -102,10 +103,6 @@ void CollectIds(CSelectObjectTreeCtrl& tree, TreeItem item, std::set<unsigned>& 
     }
 }
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
 void BM_SelectTreeFill_VsBareQuery(benchmark::State& state) {
     EnsureApplication();
     RegisterObjectModelFactories();
@@ -131,11 +128,11 @@ void BM_SelectTreeFill_VsBareQuery(benchmark::State& state) {
     queryIds.reserve(static_cast<size_t>(count));
     std::set<unsigned> treeIds;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
+        double start = ProcessSeconds();
         fill();
-        tree += Seconds(start);
+        tree += ProcessSeconds() - start;
 
-        start = std::chrono::steady_clock::now();
+        start = ProcessSeconds();
         SQODefListQuery query;
         for (std::int32_t column : kAirplaneColumns)
             query.columns.push_back({column, 1, 0, 0, std::string()});
@@ -143,10 +140,12 @@ void BM_SelectTreeFill_VsBareQuery(benchmark::State& state) {
         SQODefListRow row;
         queryIds.clear();
         while (CQODefDBReader::QueryObjectList(cursor, query, row)) queryIds.push_back(row.info.objectId);
-        bare += Seconds(start);
+        bare += ProcessSeconds() - start;
 
         treeIds.clear();
         CollectIds(control, kTreeRoot, treeIds);
+        // Collecting selected every object; a refill would select the last one again, which is not filling.
+        control.setCurrentIndex(QModelIndex());
         treeIds.erase(0);
         if (treeIds != std::set<unsigned>(queryIds.begin(), queryIds.end())) {
             state.SkipWithError("the tree and the query list different airplanes");

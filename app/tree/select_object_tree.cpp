@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "app/document/tarvik_doc.h"
 #include "library/object_library_reader.h"
@@ -25,6 +24,7 @@ constexpr std::uint16_t kWithdrawnStatus = 7;
 constexpr char kHelicopters[] = "Helicopters";
 constexpr char kAirplanes[] = "Airplanes";
 constexpr char kRankedBy[] = "<<Ranked By...>>";
+constexpr std::string_view kLeftOutGrouping = "Vornal Design";
 
 struct SRanking {
     int code;
@@ -59,53 +59,19 @@ bool TermPasses(const SSelectObjectFilterTerm& term, std::uint64_t flags) {
     }
 }
 
-// The node list and its lookups: groupings by (parent, text), so building stays linear in the number of
-// objects. Node ids of one build run on from its first id, so a node's position is its id less that first
-// id; the children of a node are chained through their positions. An object is listed once under a parent:
-// all its nodes come from its own row, so the parents of the present row are enough, except for a row that
-// repeats an object id (damaged data), which looks through the parent's children.
-struct SGroupKey {
-    int parent;
-    std::string_view text;
-};
-
-struct SGroupKeyHash {
-    using is_transparent = void;
-    size_t operator()(const SGroupKey& key) const {
-        return std::hash<std::string_view>()(key.text) ^
-               (static_cast<size_t>(key.parent) * 0x9E3779B97F4A7C15ull);
-    }
-    size_t operator()(const std::pair<int, std::string>& key) const {
-        return (*this)(SGroupKey{key.first, key.second});
-    }
-};
-
-struct SGroupKeyEqual {
-    using is_transparent = void;
-    template <class A, class B>
-    bool operator()(const A& a, const B& b) const {
-        return Parts(a) == Parts(b);
-    }
-
-private:
-    static std::pair<int, std::string_view> Parts(const SGroupKey& key) { return {key.parent, key.text}; }
-    static std::pair<int, std::string_view> Parts(const std::pair<int, std::string>& key) {
-        return {key.first, key.second};
-    }
-};
-
+// The node list: node ids of one build run on from its first id, so a node's position is its id less that
+// first id; the children of a node are chained through their positions.
 constexpr size_t kNoNode = static_cast<size_t>(-1);
 
 }  // namespace
 
 struct SSelectObjectNodeList {
     std::vector<SSelectObjectTreeNode> nodes;
-    std::unordered_map<std::pair<int, std::string>, size_t, SGroupKeyHash, SGroupKeyEqual> groups;
-    std::unordered_set<unsigned> listed;  // object ids whose rows were read
-    // Per position: first and last child, next sibling; the top level has its own chain ends.
-    std::vector<size_t> firstChild, lastChild, nextSibling;
-    size_t topFirst = kNoNode, topLast = kNoNode;
+    // Per position: first child and next sibling; the top level has its own first.
+    std::vector<size_t> firstChild, nextSibling;
+    size_t topFirst = kNoNode;
     int firstId = 0;
+    size_t objects = 0;  // object rows listed
 };
 
 namespace {
@@ -130,33 +96,129 @@ size_t PositionOf(const SNodeList& list, int id) {
     return static_cast<size_t>(id - list.firstId);
 }
 
+// Open-addressing tables of the build, with no allocation per entry (a build makes thousands, and freeing
+// them one by one cost as much as making them): slots of (hash, position + 1) or of (object id + 1).
+class CGroupTable {
+public:
+    // The position of the grouping (parent, text); kNoNode when there is none.
+    size_t Find(const SNodeList& list, int parent, std::string_view text, std::uint64_t hash) const {
+        if (m_slots.empty()) return kNoNode;
+        for (size_t at = hash & (m_slots.size() - 1);; at = (at + 1) & (m_slots.size() - 1)) {
+            const SSlot& slot = m_slots[at];
+            if (slot.position == 0) return kNoNode;
+            if (slot.hash != hash) continue;
+            const SSelectObjectTreeNode& node = list.nodes[slot.position - 1];
+            if (node.parentId == parent && node.text == text) return slot.position - 1;
+        }
+    }
+    void Insert(std::uint64_t hash, size_t position) {
+        if (2 * (m_count + 1) > m_slots.size()) Grow();
+        Place({hash, position + 1});
+        ++m_count;
+    }
+    static std::uint64_t Hash(int parent, std::string_view text) {
+        return std::hash<std::string_view>()(text) ^
+               (static_cast<std::uint64_t>(parent) * 0x9E3779B97F4A7C15ull);
+    }
+
+private:
+    struct SSlot {
+        std::uint64_t hash = 0;
+        size_t position = 0;
+    };
+    void Place(const SSlot& entry) {
+        size_t at = entry.hash & (m_slots.size() - 1);
+        while (m_slots[at].position != 0) at = (at + 1) & (m_slots.size() - 1);
+        m_slots[at] = entry;
+    }
+    void Grow() {
+        std::vector<SSlot> old = std::move(m_slots);
+        m_slots.assign(old.empty() ? 256 : 2 * old.size(), SSlot{});
+        for (const SSlot& entry : old) {
+            if (entry.position != 0) Place(entry);
+        }
+    }
+    std::vector<SSlot> m_slots;
+    size_t m_count = 0;
+};
+
+class CIdSet {
+public:
+    explicit CIdSet(size_t expected) {
+        size_t size = 256;
+        while (size < 2 * expected) size *= 2;
+        m_slots.assign(size, 0);
+    }
+    // False when the id was there already.
+    bool Insert(unsigned id) {
+        if (2 * (m_count + 1) > m_slots.size()) Grow();
+        if (!Place(std::uint64_t(id) + 1)) return false;
+        ++m_count;
+        return true;
+    }
+    size_t Count() const { return m_count; }
+
+private:
+    bool Place(std::uint64_t key) {
+        size_t at = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & (m_slots.size() - 1);
+        for (; m_slots[at] != 0; at = (at + 1) & (m_slots.size() - 1)) {
+            if (m_slots[at] == key) return false;
+        }
+        m_slots[at] = key;
+        return true;
+    }
+    void Grow() {
+        std::vector<std::uint64_t> old = std::move(m_slots);
+        m_slots.assign(2 * old.size(), 0);
+        for (std::uint64_t key : old) {
+            if (key != 0) Place(key);
+        }
+    }
+    std::vector<std::uint64_t> m_slots;
+    size_t m_count = 0;
+};
+
+// What a build needs besides the list: groupings by (parent, text), so building stays linear in the number
+// of objects; the object ids whose rows were read; the last child of each node. An object is listed once
+// under a parent: all its nodes come from its own row, so the parents of the present row are enough,
+// except for a row that repeats an object id (damaged data), which looks through the parent's children.
+struct SNodeBuild {
+    SNodeList& list;
+    CGroupTable groups;
+    CIdSet listed;
+    std::vector<size_t> lastChild;
+    size_t topLast = kNoNode;
+};
+
 // Appends a node under its parent; its position.
-size_t AppendNode(SNodeList& list, SSelectObjectTreeNode node) {
+size_t AppendNode(SNodeBuild& build, SSelectObjectTreeNode node) {
+    SNodeList& list = build.list;
     const size_t at = list.nodes.size();
     node.id = list.firstId + static_cast<int>(at);
     const size_t parent = PositionOf(list, node.parentId);
     list.nodes.push_back(std::move(node));
     list.firstChild.push_back(kNoNode);
-    list.lastChild.push_back(kNoNode);
     list.nextSibling.push_back(kNoNode);
+    build.lastChild.push_back(kNoNode);
     size_t& first = parent == kNoNode ? list.topFirst : list.firstChild[parent];
-    size_t& last = parent == kNoNode ? list.topLast : list.lastChild[parent];
+    size_t& last = parent == kNoNode ? build.topLast : build.lastChild[parent];
     if (last == kNoNode) first = at;
     else list.nextSibling[last] = at;
     last = at;
     return at;
 }
 
-int AddGroupNode(SNodeList& list, std::string_view text, int parent, int kind) {
-    if (auto it = list.groups.find(SGroupKey{parent, text}); it != list.groups.end())
-        return list.nodes[it->second].id;
+int AddGroupNode(SNodeBuild& build, std::string_view text, int parent, int kind) {
+    const std::uint64_t hash = CGroupTable::Hash(parent, text);
+    if (const size_t found = build.groups.Find(build.list, parent, text, hash); found != kNoNode)
+        return build.list.nodes[found].id;
     SSelectObjectTreeNode node;
     node.parentId = parent;
     node.text = text;
     node.kind = kind;
-    const size_t at = AppendNode(list, std::move(node));
-    list.groups.emplace(std::make_pair(parent, std::string(text)), at);
-    return list.nodes[at].id;
+    const size_t at = AppendNode(build, std::move(node));
+    build.groups.Insert(hash, at);
+    return build.list.nodes[at].id;
 }
 
 // The parents under which the object of the present row was listed.
@@ -165,9 +227,9 @@ struct SRowParents {
     bool repeated = false;
 };
 
-void BeginObjectRow(SNodeList& list, SRowParents& row, unsigned objectId) {
+void BeginObjectRow(SNodeBuild& build, SRowParents& row, unsigned objectId) {
     row.parents.clear();
-    row.repeated = !list.listed.insert(objectId).second;
+    row.repeated = !build.listed.Insert(objectId);
 }
 
 bool HasObjectChild(const SNodeList& list, int parent, unsigned objectId) {
@@ -180,10 +242,10 @@ bool HasObjectChild(const SNodeList& list, int parent, unsigned objectId) {
     return false;
 }
 
-void AddObjectNode(SNodeList& list, const CQODefObjectInfo& head, int parent, bool ascending, double value,
+void AddObjectNode(SNodeBuild& build, const CQODefObjectInfo& head, int parent, bool ascending, double value,
                    SRowParents& row) {
     if (std::find(row.parents.begin(), row.parents.end(), parent) != row.parents.end()) return;
-    if (row.repeated && HasObjectChild(list, parent, head.objectId)) return;
+    if (row.repeated && HasObjectChild(build.list, parent, head.objectId)) return;
     row.parents.push_back(parent);
     SSelectObjectTreeNode node;
     node.parentId = parent;
@@ -192,7 +254,7 @@ void AddObjectNode(SNodeList& list, const CQODefObjectInfo& head, int parent, bo
     node.ascending = ascending;
     node.kind = TreeNodeKind::kObject;
     node.objectId = head.objectId;
-    AppendNode(list, std::move(node));
+    AppendNode(build, std::move(node));
 }
 
 double ParseNumber(const std::string& text) {
@@ -323,19 +385,19 @@ void BuildObjectNodeList(const SSelectObjectFilter& buildFilter) {
     // that drops its own before a rebuild leaves only one list in memory.
     // A rebuild mostly lists what the last one did: its size is the room made (700 nodes at least).
     const size_t room = std::max<size_t>(700, CurrentNodes()->nodes.size());
-    const size_t objects = CurrentNodes()->listed.size();
+    const size_t objects = CurrentNodes()->objects;
     CurrentNodes() = std::make_shared<SNodeList>();
     auto fresh = std::make_shared<SNodeList>();
     SNodeList& list = *fresh;
     list.nodes.reserve(room);
     list.firstChild.reserve(room);
-    list.lastChild.reserve(room);
     list.nextSibling.reserve(room);
-    list.listed.reserve(objects);
     list.firstId = NextNodeId();
+    SNodeBuild build{list, CGroupTable(), CIdSet(objects), {}, kNoNode};
+    build.lastChild.reserve(room);
 
     if (FlagsPassFilterTerms(static_cast<std::uint32_t>(kHelicopterBit), 0, buildFilter)) {
-        const int helicopters = AddGroupNode(list, kHelicopters, -1, TreeNodeKind::kHelicopterGroup);
+        const int helicopters = AddGroupNode(build, kHelicopters, -1, TreeNodeKind::kHelicopterGroup);
         SQODefListQuery query;
         query.columns.push_back({201, 1, 0, 0, std::string()});
         SQODefListCursor cursor;
@@ -345,14 +407,14 @@ void BuildObjectNodeList(const SSelectObjectFilter& buildFilter) {
             // The helicopter table may hold a row for every object: only helicopters belong here.
             if (!(row.info.propertyFlags & kHelicopterBit)) continue;
             const int title =
-                AddGroupNode(list, row.info.designation, helicopters, TreeNodeKind::kHelicopterGroup);
-            BeginObjectRow(list, parents, row.info.objectId);
-            AddObjectNode(list, row.info, title, true, 0.0, parents);
+                AddGroupNode(build, row.info.designation, helicopters, TreeNodeKind::kHelicopterGroup);
+            BeginObjectRow(build, parents, row.info.objectId);
+            AddObjectNode(build, row.info, title, true, 0.0, parents);
         }
     }
 
-    const int airplanes = AddGroupNode(list, kAirplanes, -1, TreeNodeKind::kAirplaneGroup);
-    const int topRanked = AddGroupNode(list, kRankedBy, airplanes, TreeNodeKind::kRankingGroup);
+    const int airplanes = AddGroupNode(build, kAirplanes, -1, TreeNodeKind::kAirplaneGroup);
+    const int topRanked = AddGroupNode(build, kRankedBy, airplanes, TreeNodeKind::kRankingGroup);
     // Every airplane asks for the groups of all dimensions under both "<<Ranked By...>>" and for its
     // classification's group under each dimension it has a value of. Those groups are remembered per
     // "<<Ranked By...>>" (a slot) as they are made, so a row looks up its maker and its classification
@@ -393,14 +455,14 @@ void BuildObjectNodeList(const SSelectObjectFilter& buildFilter) {
             continue;
         auto found = makers.find(manufacturer);
         if (found == makers.end()) {
-            const int maker = AddGroupNode(list, manufacturer, airplanes, TreeNodeKind::kAirplaneGroup);
-            ranked.emplace_back().parent = AddGroupNode(list, kRankedBy, maker, TreeNodeKind::kRankingGroup);
+            const int maker = AddGroupNode(build, manufacturer, airplanes, TreeNodeKind::kAirplaneGroup);
+            ranked.emplace_back().parent = AddGroupNode(build, kRankedBy, maker, TreeNodeKind::kRankingGroup);
             found = makers.emplace(manufacturer, SMaker{maker, ranked.size() - 1}).first;
         }
         const int maker = found->second.maker;
         SRankedSlot* sides[2] = {&ranked[0], &ranked[found->second.slot]};
-        BeginObjectRow(list, parents, head.objectId);
-        AddObjectNode(list, head, AddGroupNode(list, head.designation, maker, TreeNodeKind::kAirplaneGroup),
+        BeginObjectRow(build, parents, head.objectId);
+        AddObjectNode(build, head, AddGroupNode(build, head.designation, maker, TreeNodeKind::kAirplaneGroup),
                       true, 0.0, parents);
         const auto [known, added] =
             classes.try_emplace(ClassificationText(head), static_cast<int>(classTexts.size()));
@@ -411,7 +473,7 @@ void BuildObjectNodeList(const SSelectObjectFilter& buildFilter) {
             if (id < 0) {
                 const int parent =
                     at < std::size(kRankings) || at == kJetGroup ? slot.parent : slot.groups[kJetGroup];
-                id = AddGroupNode(list, rankingNames[at], parent, TreeNodeKind::kRankingGroup);
+                id = AddGroupNode(build, rankingNames[at], parent, TreeNodeKind::kRankingGroup);
             }
             return id;
         };
@@ -427,11 +489,11 @@ void BuildObjectNodeList(const SSelectObjectFilter& buildFilter) {
                 });
                 if (it == made.end()) {
                     const std::string& text = *classTexts[static_cast<size_t>(classification)];
-                    made.emplace_back(classification, AddGroupNode(list, text, dimensions[side],
+                    made.emplace_back(classification, AddGroupNode(build, text, dimensions[side],
                                                                    TreeNodeKind::kRankingGroup));
                     it = made.end() - 1;
                 }
-                AddObjectNode(list, head, it->second, ranking.ascending, value, parents);
+                AddObjectNode(build, head, it->second, ranking.ascending, value, parents);
             }
         };
         for (size_t i = 0; i < std::size(kRankings); ++i) rank(i, kRankings[i]);
@@ -440,6 +502,7 @@ void BuildObjectNodeList(const SSelectObjectFilter& buildFilter) {
         for (size_t i = 0; i < std::size(kJetBlastRankings); ++i)
             rank(std::size(kRankings) + i, kJetBlastRankings[i]);
     }
+    list.objects = build.listed.Count();
     NextNodeId() = list.firstId + static_cast<int>(list.nodes.size());
     CurrentNodes() = std::move(fresh);
 }
@@ -571,7 +634,7 @@ bool CSelectObjectTreeCtrl::FillChildItems(TreeItem item) {
         const bool fromCallback = node.text.empty() && m_callback;
         if (fromCallback) own = m_callback->GetItemText(static_cast<unsigned>(node.id));
         const std::string& text = fromCallback ? own : node.text;
-        if (text.empty() || text == "Vornal Design") continue;
+        if (text.empty() || text == kLeftOutGrouping) continue;
         const bool easa = GetCurrentRegulation() == kEasa && text.find("ICAO") != std::string::npos;
         if (!fromCallback && !easa && text.front() != '@') {
             children.push_back(entry);

@@ -12,13 +12,13 @@ class CWaitingTreeModel final : public QAbstractItemModel {
 public:
     explicit CWaitingTreeModel(CWaitingTreeCtrl& tree) : QAbstractItemModel(&tree), m_tree(tree) {}
 
-    QModelIndex IndexOf(TreeItem item) const {
+    QModelIndex RowIndex(TreeItem item) const {
         if (item < 0) return {};
         return createIndex(m_tree.m_items[static_cast<size_t>(item)].row, 0, static_cast<quintptr>(item));
     }
-    void BeginInsert(TreeItem parent, int first, int last) { beginInsertRows(IndexOf(parent), first, last); }
+    void BeginInsert(TreeItem parent, int first, int last) { beginInsertRows(RowIndex(parent), first, last); }
     void EndInsert() { endInsertRows(); }
-    void BeginRemove(TreeItem parent, int first, int last) { beginRemoveRows(IndexOf(parent), first, last); }
+    void BeginRemove(TreeItem parent, int first, int last) { beginRemoveRows(RowIndex(parent), first, last); }
     void EndRemove() { endRemoveRows(); }
     void BeginReset() { beginResetModel(); }
     void EndReset() { endResetModel(); }
@@ -26,7 +26,7 @@ public:
     QModelIndex index(int row, int column, const QModelIndex& parent) const override {
         if (column != 0 || row < 0) return {};
         const TreeItem item = m_tree.ItemOf(parent);
-        if (item == kNoTreeItem) return {};
+        if (item == kNoTreeItem || !m_tree.Announced(item)) return {};
         const std::vector<TreeItem>& children = m_tree.Children(item);
         if (static_cast<size_t>(row) >= children.size()) return {};
         return createIndex(row, 0, static_cast<quintptr>(children[static_cast<size_t>(row)]));
@@ -34,12 +34,13 @@ public:
     QModelIndex parent(const QModelIndex& child) const override {
         const TreeItem item = m_tree.ItemOf(child);
         if (item < 0) return {};
-        return IndexOf(m_tree.m_items[static_cast<size_t>(item)].parent);
+        return RowIndex(m_tree.m_items[static_cast<size_t>(item)].parent);
     }
     int rowCount(const QModelIndex& parent) const override {
         if (parent.column() > 0) return 0;
         const TreeItem item = m_tree.ItemOf(parent);
-        return item == kNoTreeItem ? 0 : static_cast<int>(m_tree.Children(item).size());
+        if (item == kNoTreeItem || !m_tree.Announced(item)) return 0;
+        return static_cast<int>(m_tree.Children(item).size());
     }
     int columnCount(const QModelIndex& /*parent*/) const override { return 1; }
     bool hasChildren(const QModelIndex& parent) const override {
@@ -94,7 +95,26 @@ TreeItem CWaitingTreeCtrl::ItemOf(const QModelIndex& index) const {
     return static_cast<TreeItem>(index.internalId());
 }
 
-QModelIndex CWaitingTreeCtrl::IndexOf(TreeItem item) const { return m_model->IndexOf(item); }
+QModelIndex CWaitingTreeCtrl::RowIndex(TreeItem item) const { return m_model->RowIndex(item); }
+
+QModelIndex CWaitingTreeCtrl::IndexOf(TreeItem item) {
+    if (item < 0) return {};
+    Announce(m_items[static_cast<size_t>(item)].parent);
+    return RowIndex(item);
+}
+
+void CWaitingTreeCtrl::Announce(TreeItem item) {
+    if (Announced(item)) return;
+    Announce(m_items[static_cast<size_t>(item)].parent);
+    const int count = GetChildCount(item);
+    if (count == 0) {
+        m_items[static_cast<size_t>(item)].announced = true;
+        return;
+    }
+    m_model->BeginInsert(item, 0, count - 1);
+    m_items[static_cast<size_t>(item)].announced = true;
+    m_model->EndInsert();
+}
 
 int CWaitingTreeCtrl::GetChildCount(TreeItem item) const {
     return item == kNoTreeItem ? 0 : static_cast<int>(Children(item).size());
@@ -124,7 +144,10 @@ void CWaitingTreeCtrl::ExpandItem(TreeItem item) {
     if (item >= 0) expand(IndexOf(item));
 }
 
-bool CWaitingTreeCtrl::IsItemExpanded(TreeItem item) const { return item >= 0 && isExpanded(IndexOf(item)); }
+bool CWaitingTreeCtrl::IsItemExpanded(TreeItem item) const {
+    // An item the view has not been told of is not open.
+    return item >= 0 && Announced(m_items[static_cast<size_t>(item)].parent) && isExpanded(RowIndex(item));
+}
 
 TreeItem CWaitingTreeCtrl::GetSelectedItem() const {
     const QModelIndex current = currentIndex();
@@ -147,6 +170,7 @@ TreeItem CWaitingTreeCtrl::NewItem(TreeItem parent, int row, std::uint32_t data,
     entry.row = row;
     entry.data = data;
     entry.button = button;
+    entry.announced = false;
     return item;
 }
 
@@ -157,13 +181,15 @@ void CWaitingTreeCtrl::InsertItems(TreeItem parent, const std::vector<STreeNewIt
     const size_t fresh = items.size() > m_freeItems.size() ? items.size() - m_freeItems.size() : 0;
     if (m_items.capacity() < m_items.size() + fresh)
         m_items.reserve(std::max(m_items.capacity() * 2, m_items.size() + fresh));
-    m_model->BeginInsert(parent, first, first + static_cast<int>(items.size()) - 1);
+    // Children of an item the view has not been told of are told when it is (opened or passed through).
+    const bool announce = Announced(parent);
+    if (announce) m_model->BeginInsert(parent, first, first + static_cast<int>(items.size()) - 1);
     std::vector<TreeItem>& children =
         parent == kTreeRoot ? m_topLevel : m_items[static_cast<size_t>(parent)].children;
     children.reserve(children.size() + items.size());
     int row = first;
     for (const STreeNewItem& item : items) children.push_back(NewItem(parent, row++, item.data, item.button));
-    m_model->EndInsert();
+    if (announce) m_model->EndInsert();
 }
 
 void CWaitingTreeCtrl::FreeSubtree(TreeItem item) {
@@ -172,6 +198,7 @@ void CWaitingTreeCtrl::FreeSubtree(TreeItem item) {
     entry.children.clear();
     entry.data = kNoItemData;
     entry.button = false;
+    entry.announced = false;
     m_freeItems.push_back(item);
     for (TreeItem child : children) FreeSubtree(child);
 }
@@ -189,14 +216,15 @@ void CWaitingTreeCtrl::DeleteChildItems(TreeItem item) {
     }
     const int count = GetChildCount(item);
     if (count == 0) return;
-    m_model->BeginRemove(item, 0, count - 1);
+    const bool announced = Announced(item);
+    if (announced) m_model->BeginRemove(item, 0, count - 1);
     std::vector<TreeItem> children = std::move(m_items[static_cast<size_t>(item)].children);
     m_items[static_cast<size_t>(item)].children.clear();
     for (TreeItem child : children) {
         if (child == m_waitItem) m_waitItem = kNoTreeItem;
         FreeSubtree(child);
     }
-    m_model->EndRemove();
+    if (announced) m_model->EndRemove();
 }
 
 void CWaitingTreeCtrl::PrepareFill(TreeItem item) {
@@ -213,7 +241,9 @@ void CWaitingTreeCtrl::PrepareFill(TreeItem item) {
 
 void CWaitingTreeCtrl::OnItemExpanded(const QModelIndex& index) {
     const TreeItem item = ItemOf(index);
-    if (m_filling || item < 0) return;
+    if (item < 0) return;
+    Announce(item);
+    if (m_filling) return;
     if (GetChildCount(item) > 0) {
         if (!CanRefreshChildren(item)) return;
         DeleteChildItems(item);
@@ -245,13 +275,14 @@ void CWaitingTreeCtrl::FillPendingItem() {
     // The wait item is the last child of the item being filled.
     if (m_waitItem >= 0) {
         const int row = m_items[static_cast<size_t>(m_waitItem)].row;
-        m_model->BeginRemove(item, row, row);
+        const bool announced = Announced(item);
+        if (announced) m_model->BeginRemove(item, row, row);
         std::vector<TreeItem>& children =
             item == kTreeRoot ? m_topLevel : m_items[static_cast<size_t>(item)].children;
         children.pop_back();
         FreeSubtree(m_waitItem);
         m_waitItem = kNoTreeItem;
-        m_model->EndRemove();
+        if (announced) m_model->EndRemove();
     }
     const bool filled = FillChildItems(item);
     StopAnimation();
@@ -269,8 +300,10 @@ void CWaitingTreeCtrl::FillPendingItem() {
 void CWaitingTreeCtrl::FillRootItems() {
     PrepareFill(kTreeRoot);
     FillPendingItem();
+    // The first top-level item is the first row: showing it is scrolling to the start (asking the view to
+    // scroll to the item would make it lay out every shown row at once, on every refill).
     const int horizontal = horizontalScrollBar()->value();
-    if (!m_topLevel.empty()) scrollTo(IndexOf(m_topLevel.front()));
+    if (!m_topLevel.empty()) verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(horizontal);
 }
 

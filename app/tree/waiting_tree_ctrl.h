@@ -6,7 +6,9 @@
 // The items live in plain arrays of the tree's own item model: an item is a place in them, with its
 // parent, its children, a data value of the derived class and whether it shows an expand button. Its text
 // is asked of the derived class only when the view shows it, so filling a branch makes no text and no
-// object per item.
+// object per item. The view learns of an item's children only once it can show them (the item is opened,
+// or an item below it is handed out as an index): branches filled under closed items cost the view
+// nothing.
 //
 // The worker only waits on its two events; the hook it drives is delivered through the main thread's
 // event queue, so nothing of the tree is ever touched from it. One worker serves every fill of a tree: it
@@ -61,7 +63,8 @@ public:
     // The current item (the one a selection reports); kNoTreeItem when there is none.
     TreeItem GetSelectedItem() const;
     void SelectItem(TreeItem item);
-    QModelIndex IndexOf(TreeItem item) const;
+    // The item's index; the view is told of the items on its path first.
+    QModelIndex IndexOf(TreeItem item);
     TreeItem ItemOf(const QModelIndex& index) const;
 
 protected:
@@ -86,10 +89,17 @@ private:
         int row = 0;
         std::uint32_t data = kNoItemData;
         bool button = false;
+        bool announced = false;  // the view has been told of the children
         std::vector<TreeItem> children;
     };
 
     const std::vector<TreeItem>& Children(TreeItem item) const;
+    bool Announced(TreeItem item) const {
+        return item == kTreeRoot || m_items[static_cast<size_t>(item)].announced;
+    }
+    // Tells the view of the item's children, and before that of the items on its path.
+    void Announce(TreeItem item);
+    QModelIndex RowIndex(TreeItem item) const;
     TreeItem NewItem(TreeItem parent, int row, std::uint32_t data, bool button);
     void FreeSubtree(TreeItem item);
     void OnItemExpanded(const QModelIndex& index);

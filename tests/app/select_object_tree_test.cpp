@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <fstream>
@@ -198,6 +199,49 @@ TEST_F(SelectObjectTreeTest, HelicoptersListOnlyTheHelicopter) {
     ASSERT_EQ(tree.GetChildCount(title), 1);
     tree.SelectItem(tree.GetChildItem(title, 0));
     EXPECT_EQ(tree.GetSelectedObjectId(), 2001u);
+}
+
+// The view learns of a branch filled under a closed item only when it can show it (the item opens, or an
+// item below it is selected): through all of it, Qt's model tester finds the model consistent and the view
+// sees the rows the tree holds.
+std::vector<std::string>* g_modelWarnings = nullptr;
+
+TEST_F(SelectObjectTreeTest, ViewSeesEveryRowOnceItCanShowIt) {
+    std::vector<std::string> warnings;
+    g_modelWarnings = &warnings;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (type != QtDebugMsg && context.category && std::string(context.category) == "qt.modeltest")
+                g_modelWarnings->push_back(text.toStdString());
+        });
+    {
+        CRecordingTree tree;
+        QAbstractItemModelTester tester(tree.model(),
+                                        QAbstractItemModelTester::FailureReportingMode::Warning);
+        Load(tree, false);
+        ASSERT_TRUE(tree.SelectObjectInTree(1202));  // fills Maker B and Type 9 while they are closed
+        const TreeItem airplanes = tree.GetChildItem(kTreeRoot, 0);
+        const TreeItem makerB = Open(tree, airplanes, "Maker B");
+        const TreeItem title = Open(tree, makerB, "Type 9");
+        for (const TreeItem item : {airplanes, makerB, title}) {
+            EXPECT_EQ(tree.model()->rowCount(tree.IndexOf(item)), tree.GetChildCount(item));
+            EXPECT_TRUE(tree.IsItemExpanded(item));
+            for (int row = 0; row < tree.GetChildCount(item); ++row)  // laid out by the view as a row
+                EXPECT_FALSE(tree.visualRect(tree.IndexOf(tree.GetChildItem(item, row))).isEmpty()) << row;
+        }
+        EXPECT_EQ(tree.model()->data(tree.model()->index(0, 0, tree.IndexOf(title))).toString().toStdString(),
+                  "Type 9-200");
+        const TreeItem ranked = Open(tree, airplanes, "<<Ranked By...>>");
+        Open(tree, ranked, "Wingspan");
+        tree.SetDisplayFilter(MakeDisplayFilter(true));
+        tree.Refresh(false);
+        EXPECT_EQ(tree.GetSelectedObjectId(), 1202u);
+        tree.Refresh(true);
+        EXPECT_EQ(tree.model()->rowCount(), tree.GetChildCount(kTreeRoot));
+    }
+    qInstallMessageHandler(previous);
+    g_modelWarnings = nullptr;
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
 }
 
 TEST_F(SelectObjectTreeTest, CompareModeShowsAirplanesOnly) {
