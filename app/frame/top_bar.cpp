@@ -119,7 +119,9 @@ void CTopBar::Refresh() {
     FillLists(state);
     m_search->setVisible(state.searchVisible);
     m_searchLabel->setVisible(state.searchVisible);
-    if (state.searchVisible) {
+    // Emptied only when it holds something: every new report refreshes the bar, and emptying an empty
+    // box still rebuilds its list and repaints it.
+    if (state.searchVisible && (m_search->count() > 0 || !m_search->currentText().isEmpty())) {
         m_search->clear();
         m_search->clearEditText();
     }

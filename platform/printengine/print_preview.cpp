@@ -5,7 +5,10 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScrollBar>
+#include <utility>
+#include <vector>
 
 #include "platform/printengine/print_document.h"
 #include "platform/printengine/print_output.h"
@@ -134,14 +137,21 @@ void CPrintPreview::CheckPage() {
 
 void CPrintPreview::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
-    painter.fillRect(viewport()->rect(), QColor(128, 128, 128));
-    if (!m_document) return;
     const QPoint offset(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
-    const double ppu = PixelsPerUnit();
-    CQPainterBackend backend(painter, *m_document);
-    for (int i = 0; i < m_document->GetPageCount(); ++i) {
+    // The desk is painted beside the pages only: each page's paper covers its whole rectangle.
+    QRegion desk(viewport()->rect());
+    std::vector<std::pair<int, QRect>> shown;
+    for (int i = 0; m_document && i < m_document->GetPageCount(); ++i) {
         const QRect rect = PageRect(i).translated(offset);
         if (!rect.intersects(viewport()->rect())) continue;
+        desk -= rect;
+        shown.emplace_back(i, rect);
+    }
+    for (const QRect& part : desk) painter.fillRect(part, QColor(128, 128, 128));
+    if (!m_document) return;
+    const double ppu = PixelsPerUnit();
+    CQPainterBackend backend(painter, *m_document);
+    for (const auto& [i, rect] : shown) {
         painter.fillRect(rect.translated(3, 3), QColor(64, 64, 64));
         painter.fillRect(rect, Qt::white);
         painter.save();

@@ -191,6 +191,12 @@ TEST_F(MainFrameTest, ThePageOrAlignmentOfADocumentCommandShowsInTheTopBarAndKee
     }
     m_doc->OnCommand(DocumentCommand::kCompareFillToggle);
     EXPECT_EQ(bar.CompareFill().currentData().toInt(), m_doc->IsCompareFilled() ? 1 : 0);
+    // A whole refresh (a new report) empties the box and its list.
+    bar.SearchBox().addItem("B737-800", 1004);
+    bar.SearchBox().setEditText("B7");
+    bar.Refresh();
+    EXPECT_EQ(bar.SearchBox().count(), 0);
+    EXPECT_TRUE(bar.SearchBox().currentText().isEmpty());
 }
 
 TEST(TooltipComboBox, ShowsOnlyTextsThatDoNotFit) {

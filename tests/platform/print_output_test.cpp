@@ -191,6 +191,32 @@ TEST(PrinterOutput, PrintsEveryPageOnThePaperOfTheSetup) {
     EXPECT_NE(info.find("842 x 595"), std::string::npos) << info;
 }
 
+TEST(Preview, PaintsEachPageOnItsShadowOverTheGreyDesk) {
+    TestApplication();
+    CPrintDocument doc(std::make_shared<CFixedFontMetrics>());
+    doc.WriteText(kPosMarginLeft, kPosMarginTop, "page");
+    doc.NewPage();
+    doc.WriteText(kPosMarginLeft, kPosMarginTop, "page");
+    CPrintPreview preview;
+    preview.resize(600, 400);
+    preview.show();
+    QCoreApplication::processEvents();
+    preview.SetDocument(&doc);
+    preview.SetPreviewScale(0.1);  // both pages whole, one below the other
+    QRect paper;
+    ASSERT_TRUE(preview.GetPaperRectangle(paper));
+    const QImage image = preview.viewport()->grab().toImage();
+    const QColor desk(128, 128, 128), shadow(64, 64, 64), white(255, 255, 255);
+    EXPECT_EQ(image.pixelColor(1, 1), desk);
+    EXPECT_EQ(image.pixelColor(paper.center()), white);
+    EXPECT_EQ(image.pixelColor(paper.right() + 2, paper.center().y()), shadow);
+    EXPECT_EQ(image.pixelColor(paper.right() + 5, paper.center().y()), desk);
+    EXPECT_EQ(image.pixelColor(paper.center().x(), paper.bottom() + 10), desk);
+    EXPECT_EQ(image.pixelColor(paper.center().x(), paper.bottom() + 16 + paper.height() / 2), white);
+    preview.SetDocument(nullptr);
+    EXPECT_EQ(preview.viewport()->grab().toImage().pixelColor(paper.center()), desk);
+}
+
 TEST(Preview, ChangesPagesScalesAndTellsItsOwner) {
     TestApplication();
     CPrintDocument doc(std::make_shared<CFixedFontMetrics>());
