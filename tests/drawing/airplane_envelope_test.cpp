@@ -155,51 +155,50 @@ const std::vector<std::vector<SPiece>>& Drives() {
     return drives;
 }
 
-TEST(AirplaneEnvelope, MainGearBandsFollowTheSteadyTurnRadiiOnEachSide) {
-    SPlane plane(1001);
-    ASSERT_TRUE(plane.calc);
-    CQODefCadAirplane cad(*plane.calc);
-    const CQODefDwoUserData entry = Entry(plane, 44, 4);
-    const double d = Clearance(plane, 44);
-    ASSERT_GT(d, 0.0);
-    const double x = plane.data->MainGearPosition(), y = plane.data->HalfMainGearSpan();
-    for (const std::vector<SPiece>& pieces : Drives()) {
-        const SDrive drive = Drive(pieces);
-        CAreaItemList areas;
-        ASSERT_TRUE(cad.DrawSimulatedItem(drive.tracks, &entry, areas));
-        ASSERT_EQ(areas.size(), 2u);
-        for (int k = 0; k < 2; ++k) {
-            const double s = k == 0 ? 1.0 : -1.0;
-            EXPECT_EQ(areas[k]->m_value, k + 2);
-            for (const STurn& turn : drive.turns) {
-                SCOPED_TRACE(testing::Message() << "side " << k + 2 << " turn radius " << turn.radius);
-                ExpectOnRadii(OutlinePoints(*areas[k]), turn,
-                              {TurnRadius(CKr2DPoint(x, s * y), turn.radius),
-                               TurnRadius(CKr2DPoint(x, s * (y + d)), turn.radius)});
+// The band a point traces, on each side, runs on the steady-turn radii of the point and of the point moved
+// out by its clearance. The main gear's two sides come from one call (side selector 4: two areas, marked 2
+// and 3); the wing tip's, one side at a time (drawn by side, its attribute gives clearance areas instead).
+TEST(AirplaneEnvelope, PointBandsFollowTheSteadyTurnRadiiOnEachSide) {
+    enum EPoint { kMainGear, kWingTip };
+    const struct {
+        unsigned airplane;
+        int32_t attribute;
+        EPoint point;
+    } cases[] = {{1001, 44, kMainGear}, {1002, 47, kWingTip}};
+    for (const auto& c : cases) {
+        SPlane plane(c.airplane);
+        ASSERT_TRUE(plane.calc);
+        CQODefCadAirplane cad(*plane.calc);
+        const double d = Clearance(plane, c.attribute);
+        ASSERT_GT(d, 0.0);
+        const bool gear = c.point == kMainGear;
+        const double x = gear ? plane.data->MainGearPosition() : plane.data->WingTipPosition();
+        const double y = gear ? plane.data->HalfMainGearSpan() : plane.data->HalfWingspan();
+        for (const std::vector<SPiece>& pieces : Drives()) {
+            const SDrive drive = Drive(pieces);
+            CAreaItemList areas;
+            if (gear) {
+                const CQODefDwoUserData entry = Entry(plane, c.attribute, 4);
+                ASSERT_TRUE(cad.DrawSimulatedItem(drive.tracks, &entry, areas));
+                ASSERT_EQ(areas.size(), 2u);
+            } else {
+                for (const int32_t side : {2, 3}) {
+                    const CQODefDwoUserData entry = Entry(plane, c.attribute, side);
+                    areas.push_back(std::make_shared<CCadAreaWithAttr>());
+                    ASSERT_TRUE(
+                        BuildTurningEnvelope(&entry, areas.back()->m_outline, drive.tracks, cad, nullptr));
+                }
             }
-        }
-    }
-}
-
-TEST(AirplaneEnvelope, WingTipBandFollowsTheSteadyTurnRadii) {
-    SPlane plane(1002);
-    ASSERT_TRUE(plane.calc);
-    CQODefCadAirplane cad(*plane.calc);
-    const double d = Clearance(plane, 47);
-    ASSERT_GT(d, 0.0);
-    const double x = plane.data->WingTipPosition(), y = plane.data->HalfWingspan();
-    for (const std::vector<SPiece>& pieces : Drives()) {
-        const SDrive drive = Drive(pieces);
-        for (const int32_t side : {2, 3}) {
-            const CQODefDwoUserData entry = Entry(plane, 47, side);
-            CCadAreaWithAttr area;
-            ASSERT_TRUE(BuildTurningEnvelope(&entry, area.m_outline, drive.tracks, cad, nullptr));
-            const double s = side == 2 ? 1.0 : -1.0;
-            for (const STurn& turn : drive.turns) {
-                SCOPED_TRACE(testing::Message() << "side " << side << " turn radius " << turn.radius);
-                ExpectOnRadii(OutlinePoints(area), turn,
-                              {TurnRadius(CKr2DPoint(x, s * y), turn.radius),
-                               TurnRadius(CKr2DPoint(x, s * (y + d)), turn.radius)});
+            for (int k = 0; k < 2; ++k) {
+                const double s = k == 0 ? 1.0 : -1.0;
+                if (gear) EXPECT_EQ(areas[k]->m_value, k + 2);
+                for (const STurn& turn : drive.turns) {
+                    SCOPED_TRACE(testing::Message() << "attribute " << c.attribute << " side " << k + 2
+                                                    << " turn radius " << turn.radius);
+                    ExpectOnRadii(OutlinePoints(*areas[k]), turn,
+                                  {TurnRadius(CKr2DPoint(x, s * y), turn.radius),
+                                   TurnRadius(CKr2DPoint(x, s * (y + d)), turn.radius)});
+                }
             }
         }
     }
