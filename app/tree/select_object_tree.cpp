@@ -71,7 +71,11 @@ struct SSelectObjectNodeList {
     std::vector<size_t> firstChild, nextSibling;
     size_t topFirst = kNoNode;
     int firstId = 0;
-    size_t objects = 0;  // object rows listed
+    size_t objects = 0;            // object rows listed
+    std::vector<size_t> rowNodes;  // per object row: the position of its first node
+    // Per object row: the place of its name in natural order (equal names share one), made when a long
+    // branch first needs it. Every ranking lists the same names, often with equal values.
+    mutable std::vector<int> nameRanks;
 };
 
 namespace {
@@ -225,10 +229,12 @@ int AddGroupNode(SNodeBuild& build, std::string_view text, int parent, int kind)
 struct SRowParents {
     std::vector<int> parents;
     bool repeated = false;
+    int index = -1;
 };
 
 void BeginObjectRow(SNodeBuild& build, SRowParents& row, unsigned objectId) {
     row.parents.clear();
+    row.index = -1;
     row.repeated = !build.listed.Insert(objectId);
 }
 
@@ -246,8 +252,13 @@ void AddObjectNode(SNodeBuild& build, const CQODefObjectInfo& head, int parent, 
                    SRowParents& row) {
     if (std::find(row.parents.begin(), row.parents.end(), parent) != row.parents.end()) return;
     if (row.repeated && HasObjectChild(build.list, parent, head.objectId)) return;
+    if (row.index < 0) {
+        row.index = static_cast<int>(build.list.rowNodes.size());
+        build.list.rowNodes.push_back(build.list.nodes.size());
+    }
     row.parents.push_back(parent);
     SSelectObjectTreeNode node;
+    node.row = row.index;
     node.parentId = parent;
     node.text = head.text1;
     node.value = value;
@@ -270,6 +281,25 @@ std::string ValuedLabel(int key, const std::string& text) {
     std::string label(1, '[');
     label.append(FormatLength(0x800, std::abs(static_cast<double>(key)) / 1000.0)).append("] ").append(text);
     return label;
+}
+
+const std::vector<int>& NameRanks(const SNodeList& list) {
+    if (list.nameRanks.size() == list.rowNodes.size()) return list.nameRanks;
+    const auto name = [&](std::uint32_t row) -> const std::string& {
+        return list.nodes[list.rowNodes[row]].text;
+    };
+    std::vector<std::uint32_t> order(list.rowNodes.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+    std::sort(order.begin(), order.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return CompareLabelsNatural(name(a), name(b)) < 0; });
+    list.nameRanks.assign(order.size(), 0);
+    int rank = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i > 0 && CompareLabelsNatural(name(order[i - 1]), name(order[i])) != 0)
+            rank = static_cast<int>(i);
+        list.nameRanks[order[i]] = rank;
+    }
+    return list.nameRanks;
 }
 
 // Sort key of an object node: its value in thousandths, negated when larger values come first.
@@ -608,6 +638,7 @@ bool CSelectObjectTreeCtrl::FillChildItems(TreeItem item) {
     struct SChild {
         SItemRecord record;
         const std::string* text;  // the node's text
+        int row;                  // an object's row
     };
     const auto label = [&](const SChild& child) -> const std::string& {
         return child.record.ownLabel >= 0 ? m_ownLabels[static_cast<size_t>(child.record.ownLabel)]
@@ -622,7 +653,7 @@ bool CSelectObjectTreeCtrl::FillChildItems(TreeItem item) {
          at = list.nextSibling[at]) {
         const SSelectObjectTreeNode& node = list.nodes[at];
         if (node.kind == TreeNodeKind::kHelicopterGroup && !helicoptersShown) continue;
-        SChild entry{{node.kind, node.id, node.objectId, INT_MAX, -1}, &node.text};
+        SChild entry{{node.kind, node.id, node.objectId, INT_MAX, -1}, &node.text, node.row};
         if (node.kind == TreeNodeKind::kObject) {
             if (const int key = SortKeyOf(node); key != 0) entry.record.sortKey = key;
             children.push_back(entry);
@@ -669,6 +700,18 @@ bool CSelectObjectTreeCtrl::FillChildItems(TreeItem item) {
     const auto shown = [&](const SChild& child) {
         return valued(child) ? ValuedLabel(child.record.sortKey, *child.text) : label(child);
     };
+    // Two objects of one key compare by their names: by the names' places in natural order, found once
+    // for all names of the node list by the first long branch (rankings list the same names again and
+    // again, often all with one value); a short branch before that compares the names themselves.
+    constexpr size_t kLongBranch = 64;
+    const bool ranked = list.nameRanks.size() == list.rowNodes.size() && !list.rowNodes.empty();
+    const std::vector<int>* ranks = ranked || children.size() >= kLongBranch ? &NameRanks(list) : nullptr;
+    const auto names = [&](const SChild& x, const SChild& y) {
+        if (!ranks || x.row < 0 || y.row < 0) return CompareLabelsNatural(*x.text, *y.text);
+        const int rx = (*ranks)[static_cast<size_t>(x.row)], ry = (*ranks)[static_cast<size_t>(y.row)];
+        return rx == ry ? 0 : (rx < ry ? -1 : 1);
+    };
+    const auto object = [](const SChild& child) { return child.record.kind == TreeNodeKind::kObject; };
     // Unranked (INT_MAX) first, then by key; equal keys by label, equal labels in list order.
     const auto before = [&](const SOrder& a, const SOrder& b) {
         if (a.key != b.key) {
@@ -678,7 +721,7 @@ bool CSelectObjectTreeCtrl::FillChildItems(TreeItem item) {
         const SChild& x = children[a.at];
         const SChild& y = children[b.at];
         int c = 0;
-        if (valued(x) && valued(y)) c = CompareLabelsNatural(*x.text, *y.text);
+        if (object(x) && object(y)) c = names(x, y);  // both with a value or both without: their texts
         else if (!valued(x) && !valued(y)) c = CompareLabelsNatural(label(x), label(y));
         else c = CompareLabelsNatural(shown(x), shown(y));  // an object beside a grouping of its key
         return c != 0 ? c < 0 : a.at < b.at;

@@ -34,6 +34,7 @@ struct SSelectObjectTreeNode {
     bool ascending = true;
     int kind = 0;
     unsigned objectId = 0;
+    int row = -1;  // an object's row in the build (the nodes of one row share its name)
 };
 
 // One term of an object filter, tested on the 64-bit property flags F of an object header with the mask M:

@@ -288,4 +288,70 @@ TEST_F(SelectObjectTreeTest, ReportsASelectionAfterTheDelayAndADoubleClickAtOnce
     EXPECT_EQ(tree.events.size(), 1u);  // the pending report was cancelled
 }
 
+// A builder library of 130 airplanes of one maker, one title and one wingspan, with made-up names whose
+// natural order is not their byte order: branches this long order equal values by the names' places in
+// natural order, found once for the whole node list.
+const std::string& LongBranchLibrary() {
+    static const std::string path = [] {
+        RegisterObjectModelFactories();
+        InstallObjectCachesAsSource();
+        Json::Value description;
+        std::ifstream(HANGREL_SAMPLE_DESCRIPTION) >> description;
+        Json::Value airplane;
+        for (const Json::Value& object : description["objects"]) {
+            if (object["kind"] == "airplane" && airplane.isNull()) airplane = object;
+        }
+        Json::Value objects(Json::arrayValue);
+        for (int i = 0; i < 130; ++i) {
+            Json::Value copy = airplane;
+            copy["id"] = 3000 + i;
+            copy["manufacturer"] = "Maker L";
+            copy["designation"] = "Type L";
+            const int number = (i * 37) % 130 + 1;  // rows out of order
+            copy["name"] = (number % 3 == 0 ? "jet " : "Jet ") + std::to_string(number);
+            copy["wingspan"] = 36.0;
+            objects.append(copy);
+        }
+        description["objects"] = objects;
+        const std::string json = TestFile("tree-long.json");
+        std::ofstream(json) << description;
+        const std::string library = TestFile("tree-long.hgr3obj");
+        std::string error;
+        EXPECT_TRUE(WriteLibraryFromDescription(json, library, error)) << error;
+        return library;
+    }();
+    return path;
+}
+
+class LongTreeBranchTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        TestApplication();
+        ASSERT_TRUE(CQODefDBReader::OpenLibrary(LongBranchLibrary(), std::string()));
+        SetCurrentRegulation(0);
+    }
+};
+
+TEST_F(LongTreeBranchTest, OrdersEqualValuesByNaturalNames) {
+    CRecordingTree tree;
+    tree.ShowStandardKinds();
+    tree.SetBuildFilter(MakeBuildFilter());
+    tree.SetDisplayFilter(MakeDisplayFilter(false));
+    tree.Refresh(true);
+    const TreeItem airplanes = tree.GetChildItem(kTreeRoot, 0);
+    const TreeItem span = Open(tree, Open(tree, airplanes, "<<Ranked By...>>"), "Wingspan");
+    ASSERT_EQ(tree.GetChildCount(span), 1);
+    const TreeItem ranked = Open(tree, span, tree.GetItemText(tree.GetChildItem(span, 0)).toStdString());
+    const TreeItem title = Open(tree, Open(tree, airplanes, "Maker L"), "Type L");
+    const std::string prefix = "[" + FormatLength(0x800, 36.0) + "] ";
+    for (const TreeItem branch : {ranked, title}) {
+        const std::vector<std::string> labels = Labels(tree, branch);
+        ASSERT_EQ(labels.size(), 130u);
+        for (size_t i = 0; i < labels.size(); ++i) {
+            const std::string name = branch == ranked ? labels[i].substr(prefix.size()) : labels[i];
+            EXPECT_EQ(std::stoi(name.substr(4)), static_cast<int>(i) + 1) << labels[i];
+        }
+    }
+}
+
 }  // namespace
