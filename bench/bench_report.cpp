@@ -21,6 +21,7 @@
 #include "platform/printengine/qt_text.h"
 #include "report/vpe_painter.h"
 #include "tests/report/sample_report.h"
+#include "tests/support/dark_pixels.h"
 
 namespace {
 
@@ -53,15 +54,6 @@ CBlockDescriptor RandomBlock(int64_t n) {
     }
     block.AddLineXY(0, 0, 100, 100);
     return block;
-}
-
-int64_t DarkPixels(const QImage& image) {
-    int64_t dark = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) dark += qGray(line[x]) < 128;
-    }
-    return dark;
 }
 
 void BM_PainterOntoImage(benchmark::State& state) {

@@ -36,6 +36,7 @@
 #include "report/report_document.h"
 #include "report/vpe_painter.h"
 #include "report/vpe_table.h"
+#include "tests/support/dark_pixels.h"
 #include "tests/support/temp_settings.h"
 #include "tools/sample_library.h"
 
@@ -139,15 +140,6 @@ void PaintPage(CPrintDocument& out, const CBlockDescriptor& block, CVpeTable& ta
     painter.SetBlock(block);
     painter.Paint();
     table.Write((2100 - table.GetTotalWidth()) / 2, out.GetPosition(kPosLastBottom) + 10);
-}
-
-int64_t DarkPixels(const QImage& image) {
-    int64_t dark = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) dark += qGray(line[x]) < 128;
-    }
-    return dark;
 }
 
 void BM_WholeReport(benchmark::State& state) {
