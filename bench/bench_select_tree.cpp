@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <json/json.h>
 #include <set>
 #include <vector>
@@ -36,31 +37,20 @@ void EnsureApplication() {
     if (!QCoreApplication::instance()) new QApplication(argc, argv);
 }
 
+// The library is written again whenever its description changed (a library left by an older writer would
+// measure what that writer wrote).
 std::string MakeLibrary(int airplanes) {
     const auto dir = std::filesystem::temp_directory_path() / "hangrel_bench_tree";
     std::filesystem::create_directories(dir);
     const std::string path = (dir / ("tree-" + std::to_string(airplanes) + ".hgr3obj")).string();
-    if (std::filesystem::exists(path)) return path;
+    Json::Value sample;
+    std::ifstream(HANGREL_SAMPLE_DESCRIPTION) >> sample;
     Json::Value airplane;
-    airplane["kind"] = "airplane";
-    airplane["codeLetter"] = "C";
-    airplane["faaDesignGroup"] = "III";
-    airplane["faaTaxiwayGroup"] = "3";
-    airplane["length"] = 39.5;
-    airplane["wheelbase"] = 15.6;
-    airplane["mainGearTrack"] = 5.7;
-    airplane["noseGearSteering"] = 78;
-    airplane["estimate"]["noseGearFromNose"] = 2.0;
-    airplane["estimate"]["wingTipBehindMainGear"] = 4.0;
-    for (const char* gear : {"noseGear", "mainGear"}) {
-        airplane[gear]["tyres"] = 2;
-        airplane[gear]["diameter"] = 1.0;
-        airplane[gear]["width"] = 0.3;
-        airplane[gear]["spacing"] = 0.8;
+    for (const Json::Value& object : sample["objects"]) {
+        if (object["kind"] == "airplane" && airplane.isNull()) airplane = object;
     }
-    Json::Value description;
-    description["release"] = 1;
-    Json::Value& objects = description["objects"];
+    Json::Value description = sample;
+    description["objects"] = Json::Value(Json::arrayValue);
     for (int i = 0; i < airplanes; ++i) {
         Json::Value a = airplane;
         a["id"] = 10000 + i;
@@ -69,10 +59,14 @@ std::string MakeLibrary(int airplanes) {
         a["name"] = "Type " + std::to_string(i % 400) + "-" + std::to_string(i);
         a["wingspan"] = 20.0 + (i % 997) * 0.05;
         a["codeLetter"] = std::string(1, static_cast<char>('A' + i % 6));
-        objects.append(a);
+        description["objects"].append(a);
     }
-    const std::string json = path + ".json";
-    std::ofstream(json) << description;
+    const std::string json = path + ".json",
+                      text = Json::writeString(Json::StreamWriterBuilder(), description);
+    std::string stored;
+    if (std::ifstream in{json}) stored.assign(std::istreambuf_iterator<char>(in), {});
+    if (stored == text && std::filesystem::exists(path)) return path;
+    std::ofstream(json) << text;
     std::string error;
     if (!WriteLibraryFromDescription(json, path + ".tmp", error)) {
         std::fprintf(stderr, "bench_select_tree: %s\n", error.c_str());

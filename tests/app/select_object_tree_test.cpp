@@ -355,3 +355,108 @@ TEST_F(LongTreeBranchTest, OrdersEqualValuesByNaturalNames) {
 }
 
 }  // namespace
+
+// A builder library of 5,000 airplanes with made-up names: 25 makers, 400 titles, code letters A to F and
+// wingspans of 997 values, rows written in id order so that makers and titles interleave.
+constexpr int kManyAirplanes = 5000;
+
+const std::string& ManyAirplanesLibrary() {
+    static const std::string path = [] {
+        RegisterObjectModelFactories();
+        InstallObjectCachesAsSource();
+        Json::Value sample;
+        std::ifstream(HANGREL_SAMPLE_DESCRIPTION) >> sample;
+        Json::Value airplane;
+        for (const Json::Value& object : sample["objects"]) {
+            if (object["kind"] == "airplane" && airplane.isNull()) airplane = object;
+        }
+        Json::Value description = sample;
+        description["objects"] = Json::Value(Json::arrayValue);
+        for (int i = 0; i < kManyAirplanes; ++i) {
+            Json::Value a = airplane;
+            a["id"] = 10000 + i;
+            a["manufacturer"] = "Maker " + std::to_string(i % 25);
+            a["designation"] = "Type " + std::to_string(i % 400);
+            a["name"] = "Type " + std::to_string(i % 400) + "-" + std::to_string(i);
+            a["wingspan"] = 20.0 + (i % 997) * 0.05;
+            a["codeLetter"] = std::string(1, static_cast<char>('A' + i % 6));
+            description["objects"].append(a);
+        }
+        const std::string json = TestFile("tree-many.json");
+        std::ofstream(json) << description;
+        const std::string library = TestFile("tree-many.hgr3obj");
+        std::string error;
+        EXPECT_TRUE(WriteLibraryFromDescription(json, library, error)) << error;
+        return library;
+    }();
+    return path;
+}
+
+class ManyAirplanesTreeTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        TestApplication();
+        ASSERT_TRUE(CQODefDBReader::OpenLibrary(ManyAirplanesLibrary(), std::string()));
+    }
+    static void TearDownTestSuite() { SetCurrentRegulation(kRegulationIcao); }
+};
+
+// Makers, titles and objects in natural order, every airplane listed once under its title, the rankings'
+// code-letter groups following the regulation, selection by id of airplanes deep in closed branches.
+TEST_F(ManyAirplanesTreeTest, GroupsOrdersAndSelectsFiveThousandAirplanes) {
+    ASSERT_TRUE(SetCurrentRegulation(kRegulationIcao));
+    CRecordingTree tree;
+    tree.ShowStandardKinds();
+    tree.SetBuildFilter(MakeBuildFilter());
+    tree.SetDisplayFilter(MakeDisplayFilter(true));
+    tree.Refresh(true);
+    const TreeItem airplanes = tree.GetChildItem(kTreeRoot, 0);
+    ASSERT_EQ(tree.GetItemText(airplanes).toStdString(), "Airplanes");
+    std::vector<std::string> makers{"<<Ranked By...>>"};
+    for (int m = 0; m < 25; ++m) makers.push_back("Maker " + std::to_string(m));  // 2 before 10
+    ASSERT_EQ(Labels(tree, airplanes), makers);
+
+    // Maker 7 builds the titles t = 7 (mod 25); title t holds the airplanes i = t (mod 400).
+    const TreeItem maker = Open(tree, airplanes, "Maker 7");
+    std::vector<std::string> titles{"<<Ranked By...>>"};
+    for (int t = 7; t < 400; t += 25) titles.push_back("Type " + std::to_string(t));
+    EXPECT_EQ(Labels(tree, maker), titles);
+    std::vector<std::string> names;
+    for (int i = 382; i < kManyAirplanes; i += 400) names.push_back("Type 382-" + std::to_string(i));
+    EXPECT_EQ(Labels(tree, Open(tree, maker, "Type 382")), names);  // 382-782 before 382-1182
+
+    const TreeItem ranked = Open(tree, airplanes, "<<Ranked By...>>");
+    const TreeItem span = Open(tree, ranked, "Wingspan");
+    ASSERT_EQ(tree.GetChildCount(span), 6);
+    for (int letter = 0; letter < 6; ++letter) {
+        const std::string label = tree.GetItemText(tree.GetChildItem(span, letter)).toStdString();
+        EXPECT_EQ(label, "ICAO code " + std::string(1, static_cast<char>('A' + letter))) << label;
+    }
+    const TreeItem codeF = Open(tree, span, "ICAO code F");
+    const std::vector<std::string> ranking = Labels(tree, codeF);
+    EXPECT_EQ(ranking.size(), 833u);  // i = 5 (mod 6)
+    // Largest first: no code-F airplane has the widest span (i = 996 + 997k = 5 (mod 6) needs k = 5, past
+    // the library's end); the next, 20 m + 995 x 0.05 m, is i = 995 alone. The narrowest, 20 m, is
+    // i = 997k with k = 5 (mod 6): 4985.
+    EXPECT_EQ(ranking.front(), "[" + FormatLength(0x800, 69.75) + "] Type 195-995");
+    EXPECT_EQ(ranking.back(), "[" + FormatLength(0x800, 20.0) + "] Type 185-4985");
+
+    for (const unsigned id : {10000u, 12345u, 14999u}) {
+        ASSERT_TRUE(tree.SelectObjectInTree(id)) << id;
+        EXPECT_EQ(tree.GetSelectedObjectId(), id);
+        const int i = static_cast<int>(id) - 10000;
+        EXPECT_EQ(tree.GetItemText(tree.GetSelectedItem()).toStdString(),
+                  "Type " + std::to_string(i % 400) + "-" + std::to_string(i));
+    }
+    EXPECT_FALSE(tree.SelectObjectInTree(10000 + kManyAirplanes));
+
+    // Under the FAA the same airplanes rank in the design groups the library gives them.
+    ASSERT_TRUE(SetCurrentRegulation(kRegulationFaa));
+    tree.Refresh(true);
+    const TreeItem faaSpan =
+        Open(tree, Open(tree, tree.GetChildItem(kTreeRoot, 0), "<<Ranked By...>>"), "Wingspan");
+    ASSERT_EQ(tree.GetChildCount(faaSpan), 1);
+    EXPECT_EQ(tree.GetChildCount(
+                  Open(tree, faaSpan, tree.GetItemText(tree.GetChildItem(faaSpan, 0)).toStdString())),
+              kManyAirplanes);
+}
