@@ -218,7 +218,7 @@ bool CQODefCalcCombination::PlaceUnitsInChain(const std::vector<CKrDiffAngle>& a
         if (n > 0) {
             const SQODefReferenceRecord& front =
                 m_units[n]->GetVehicleData().GetReferenceRecord(true, kUnitCodeStep);
-            q = CPoint3D(front.x, front.y, front.z);
+            q = SQODefFloatPoint::GetPoint3D(front);
             m = m_units[n - 1]->GetPoseMatrix(kPoseRearReference);
             CKrDiffAngle turn;
             if (cursor.NextAngle(turn)) m.RotateZ(turn.value);

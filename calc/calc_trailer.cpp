@@ -428,7 +428,7 @@ void CQODefCalcTrailer::DriveOnCoupling(SDrivePathRequest& request) {
     else body.RotateY(-SafeAsinRatio(body.At(2, 3) - rest, reach));
     body.Translate(-reach, 0.0, 0.0);
     unit.body = body;
-    request.placement = CMatrix3D(body.TransformPoint(CPoint3D(rear.x, rear.y, rear.z)));
+    request.placement = CMatrix3D(body.TransformPoint(SQODefFloatPoint::GetPoint3D(rear)));
 }
 
 bool CQODefCalcTrailer::DrivePath(SDrivePathRequest& request) {

@@ -368,7 +368,7 @@ bool CQODefCalcTruck::DrivePath(SDrivePathRequest& request) {
 
     const SQODefReferenceRecord& rear = m_data->GetReferenceRecord(false, kLastUnit);
     if (m_data->head.propertyFlags & kHandsOnRearReference) {
-        request.placement = CMatrix3D(m_body.TransformPoint(CPoint3D(rear.x, rear.y, rear.z)));
+        request.placement = CMatrix3D(m_body.TransformPoint(SQODefFloatPoint::GetPoint3D(rear)));
         request.value = rear.driveValue >= 0.0f ? rear.driveValue : 0.0;
     } else {
         request.placement = CEmptyMatrix();

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "geometry/values/transform_matrix.h"
+
 class CQODefArchive;
 
 struct SQODefLinkRecord {
@@ -53,6 +55,14 @@ struct SQODefReferenceRecord {
     // its code cleared and its other fields as they were.
     bool Read(CQODefArchive& archive);
     void Write(CQODefArchive& archive) const;
+};
+
+// The point of a reference record: its first two or three floats (x, y, z).
+struct SQODefFloatPoint {
+    static CPoint2D GetPoint2D(const SQODefReferenceRecord& record) { return CPoint2D(record.x, record.y); }
+    static CPoint3D GetPoint3D(const SQODefReferenceRecord& record) {
+        return CPoint3D(record.x, record.y, record.z);
+    }
 };
 
 // a's compare value when it is non-zero and smaller than b's, otherwise b's.

@@ -32,7 +32,7 @@ struct SSweptPathPose {
 
 class CSweptPathRecordContainer {
 public:
-    CAreaItemCache itemCache;
+    AreaItemCache itemCache;
     std::map<int32_t, std::vector<SSweptPathRecord>> records;
 };
 

@@ -49,7 +49,7 @@ bool NextMainGearGroup(CQODefGadgetDataWheel& out, CQODefWheelGroupList& groups,
     return CQODefGadgetDataWheel::NextFromList(2, out, groups, restart);
 }
 
-bool CAreaItemCache::Has(int32_t attributeId, int32_t marker, int32_t stamp, uint32_t path) const {
+bool AreaItemCache::Has(int32_t attributeId, int32_t marker, int32_t stamp, uint32_t path) const {
     const auto it = m_entries.find({attributeId, marker});
     if (it == m_entries.end() || it->second.stamp != stamp) return false;
     for (const SAreaItemRange& range : it->second.ranges)
@@ -57,8 +57,8 @@ bool CAreaItemCache::Has(int32_t attributeId, int32_t marker, int32_t stamp, uin
     return false;
 }
 
-bool CAreaItemCache::Collect(int32_t attributeId, int32_t marker, uint32_t path,
-                             std::vector<std::shared_ptr<CCadPolyLineWithAttr>>& out) const {
+bool AreaItemCache::Collect(int32_t attributeId, int32_t marker, uint32_t path,
+                            std::vector<std::shared_ptr<CCadPolyLineWithAttr>>& out) const {
     std::vector<int> markers;
     if (!ExpandGroupId(marker, markers)) markers.assign(1, marker);
     bool any = false;
@@ -74,8 +74,8 @@ bool CAreaItemCache::Collect(int32_t attributeId, int32_t marker, uint32_t path,
     return any;
 }
 
-bool CAreaItemCache::Store(const std::shared_ptr<CCadPolyLineWithAttr>& item, int32_t attributeId,
-                           int32_t stamp, uint32_t lowest, uint32_t highest) {
+bool AreaItemCache::Store(const std::shared_ptr<CCadPolyLineWithAttr>& item, int32_t attributeId,
+                          int32_t stamp, uint32_t lowest, uint32_t highest) {
     const std::pair<int32_t, int32_t> key(attributeId, item->m_number);
     const auto it = m_entries.find(key);
     if (it != m_entries.end() && it->second.stamp == stamp) {

@@ -69,7 +69,7 @@ struct SAreaItemEntry {
     std::vector<SAreaItemRange> ranges;
 };
 
-class CAreaItemCache {
+class AreaItemCache {
 public:
     // The entry exists with the stamp and its first range holding the path number has an item.
     bool Has(int32_t attributeId, int32_t marker, int32_t stamp, uint32_t path) const;

@@ -88,7 +88,7 @@ std::shared_ptr<CCadPolyLineWithAttr> Item(int marker) {
 }
 
 TEST(SupportRecords, AreaItemCacheStoresByStampAndRangeAndCollectsGroups) {
-    CAreaItemCache cache;
+    AreaItemCache cache;
     EXPECT_FALSE(cache.Store(Item(8), 47, 1, 0, 10));  // new entry
     EXPECT_TRUE(cache.Store(Item(8), 47, 1, 11, 20));  // same stamp, new range
     EXPECT_TRUE(cache.Store(Item(8), 47, 1, 11, 20));  // same range: joins it

@@ -5,6 +5,7 @@
 
 #include "archive/archive.h"
 #include "archive/object_guid.h"
+#include "objmodel/data_truck_trailer.h"
 #include "objmodel/gadget_service.h"
 #include "objmodel/gadget_vehicle_records.h"
 #include "objmodel/gadget_wheels.h"
@@ -211,6 +212,23 @@ TEST(GadgetChunks, ReferenceRecordWithoutCodeIsOneByteAndReadsBackWithItsCodeCle
     ASSERT_TRUE(target.Read(ar));
     EXPECT_EQ(target.codeWord, 0x01E0);
     EXPECT_EQ(target.x, 8.0f);
+}
+
+TEST(GadgetChunks, ReferenceRecordPoints) {
+    SQODefReferenceRecord r;
+    r.x = 1.5f, r.y = 2.5f, r.z = 3.5f, r.pitchPivot = 4.5f;
+    const CPoint2D flat = SQODefFloatPoint::GetPoint2D(r);
+    const CPoint3D point = SQODefFloatPoint::GetPoint3D(r);
+    EXPECT_EQ(flat.x, 1.5);
+    EXPECT_EQ(flat.y, 2.5);
+    EXPECT_EQ(point.x, 1.5);
+    EXPECT_EQ(point.y, 2.5);
+    EXPECT_EQ(point.z, 3.5);
+    // The pitch point of a trailer's side view takes its x from the fourth float instead.
+    const CPoint3D pitch = SQODefGeometryRecord::GetPoint3D(r);
+    EXPECT_EQ(pitch.x, 4.5);
+    EXPECT_EQ(pitch.y, 2.5);
+    EXPECT_EQ(pitch.z, 3.5);
 }
 
 TEST(GadgetChunks, UnitRecord) {
