@@ -112,7 +112,9 @@ TEST_F(StartupFailure, ALibraryThatCannotBeOpenedIsToldAndLeftAsItIs) {
                   "Could not load library!\nThe object library \"" + LibraryPath() + "\" " + c.reason + ".")
             << c.what;
         EXPECT_EQ(fs::exists(LibraryPath()), !c.source.empty()) << c.what;
-        if (!c.source.empty()) EXPECT_EQ(CTempSettingsFolder::Read(LibraryPath()), before) << c.what;
+        if (!c.source.empty()) {
+            EXPECT_EQ(CTempSettingsFolder::Read(LibraryPath()), before) << c.what;
+        }
     }
 }
 

@@ -191,7 +191,9 @@ TEST(AirplaneEnvelope, PointBandsFollowTheSteadyTurnRadiiOnEachSide) {
             }
             for (int k = 0; k < 2; ++k) {
                 const double s = k == 0 ? 1.0 : -1.0;
-                if (gear) EXPECT_EQ(areas[k]->m_value, k + 2);
+                if (gear) {
+                    EXPECT_EQ(areas[k]->m_value, k + 2);
+                }
                 for (const STurn& turn : drive.turns) {
                     SCOPED_TRACE(testing::Message() << "attribute " << c.attribute << " side " << k + 2
                                                     << " turn radius " << turn.radius);

@@ -94,7 +94,9 @@ TEST(AirplaneViews, TheSetSelectsTheView) {
         ASSERT_GE(out.GetCount(), 1u);
         EXPECT_EQ(out.GetEntity(0).GetKind(), kEntityLine);
         out.m_entities.erase(out.m_entities.begin());
-        if (c.shape == kNothing) EXPECT_EQ(out.GetCount(), 0u);
+        if (c.shape == kNothing) {
+            EXPECT_EQ(out.GetCount(), 0u);
+        }
         if (c.shape == kPlan) {
             EXPECT_NEAR(SizeOf(out).width, plan.width, 1e-3);
             EXPECT_NEAR(SizeOf(out).height, plan.height, 1e-3);

@@ -145,7 +145,9 @@ TEST(HelicopterSample, PlanViewSkidsAndTheAreasOfTheCurrentRegulation) {
         CQODefCadHelicopter cad(calc);
         CBlockDescriptor areas;
         ASSERT_TRUE(cad.DrawLandingAreas(areas, 5));
-        if (areas.GetCount() == 0) ASSERT_TRUE(cad.DrawAlternateLandingAreas(areas, 5));
+        if (areas.GetCount() == 0) {
+            ASSERT_TRUE(cad.DrawAlternateLandingAreas(areas, 5));
+        }
         EXPECT_EQ(areas.GetCount(), c.outlines);
         // The body alone: the fuselage and the rotor disc about the hub at the origin.
         for (SQODefHeliAreaItem& a : SetOf(calc).m_areas) a.m_state = 0;

@@ -179,7 +179,9 @@ TEST(ServiceArrangement, VehiclesWearTheArrangementStyles) {
     for (const CCadEntity& e : drawn.m_entities) {
         EXPECT_NE(e.m_penStyle.GetRGB(), 0x123456u);
         ownPen = ownPen || e.m_penStyle.GetRGB() == 0x654321u;
-        if (!e.m_layerName.empty()) EXPECT_EQ(e.m_layerName, "service vehicles");
+        if (!e.m_layerName.empty()) {
+            EXPECT_EQ(e.m_layerName, "service vehicles");
+        }
     }
     EXPECT_TRUE(ownPen);
 }

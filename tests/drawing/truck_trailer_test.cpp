@@ -162,7 +162,9 @@ TEST(TruckPieces, EachPieceFollowsItsRule) {
         CQODefAttrVehicle& set = NamedSet(calc);
         if (c.unsetStyle) set.SetStyle(c.unsetStyle, CCadStyle());
         CQODefCadTruck cad(calc);
-        SVehiclePartSource source{&cad, &set};
+        SVehiclePartSource source;
+        source.cad = &cad;
+        source.set = &set;
         CBlockDescriptor out;
         EXPECT_EQ(DrawVehiclePiece(source, c.piece, c.inlineParts, out), c.answer);
         ASSERT_EQ(out.GetCount(), c.entities);
@@ -170,7 +172,9 @@ TEST(TruckPieces, EachPieceFollowsItsRule) {
             EXPECT_TRUE(e.m_penStyle == set.GetStyle(c.pen));
             EXPECT_EQ(e.m_layerName, c.layer ? kLayer : "");
             EXPECT_EQ(e.m_styleName, c.styleName ? kStyleName : "");
-            if (c.styleName) EXPECT_EQ(e.m_geometry.annotationCode, kCode);
+            if (c.styleName) {
+                EXPECT_EQ(e.m_geometry.annotationCode, kCode);
+            }
             EXPECT_EQ(e.GetKind() == kEntityBlockReference,
                       !c.inlineParts && c.piece != EVehiclePiece::kTopExtraLines);
         }
@@ -414,7 +418,9 @@ TEST(SampleVehicles, ViewsMeasureTheirStoredFigures) {
         EXPECT_NEAR(hi.x - lo.x, c.length, 1e-5);
         EXPECT_NEAR(hi.y - lo.y, c.width, 1e-5);
         // The side view stands on the ground: the wheels' lowest point.
-        if (c.view == 3) EXPECT_NEAR(lo.y, 0.0, 1e-5);
+        if (c.view == 3) {
+            EXPECT_NEAR(lo.y, 0.0, 1e-5);
+        }
     }
 }
 
@@ -561,8 +567,12 @@ TEST(TrailerEnvelope, UnitShapesOfTheRightUnitOnly) {
         entry.m_id = c.id;
         SEnvelopeShape shape;
         EXPECT_EQ(cad.GetEnvelopeShape(c.unit, &entry, tracks, shape), c.answer);
-        if (c.answer) EXPECT_GT(shape.body.GetCount(), 0u);
-        if (c.id == 302 && c.answer) EXPECT_NEAR(Extent(shape.body, true).x, 9.0, 1e-6);  // unit 1's (21, 5)
+        if (c.answer) {
+            EXPECT_GT(shape.body.GetCount(), 0u);
+        }
+        if (c.id == 302 && c.answer) {
+            EXPECT_NEAR(Extent(shape.body, true).x, 9.0, 1e-6);  // unit 1's (21, 5)
+        }
     }
     entry.m_label.clear();
     entry.m_id = 302;

@@ -113,7 +113,9 @@ TEST(JetBlast, OnePlanPerSettingWithItsContoursScaleAndLegend) {
         if (e.GetKind() == kEntityLine && e.m_drawingFlags == 0x6005u)
             tickTop = std::max({tickTop, e.m_geometry.line.fromY, e.m_geometry.line.toY});
         if (e.GetKind() != kEntityText) {
-            if (e.GetKind() != kEntityArea) EXPECT_EQ(e.m_penStyle.m_rgb, 0x0000FFu);
+            if (e.GetKind() != kEntityArea) {
+                EXPECT_EQ(e.m_penStyle.m_rgb, 0x0000FFu);
+            }
             continue;
         }
         if (e.GetText().find(" m") != std::string::npos && e.m_drawingFlags == 0x6005u) ++labels;
