@@ -21,6 +21,7 @@
 #include "library/object_caches.h"
 #include "library/object_library_reader.h"
 #include "objmodel/class_factories.h"
+#include "tests/support/made_up_airplanes.h"
 #include "tests/support/thread_time.h"
 #include "tools/sample_library.h"
 
@@ -43,24 +44,7 @@ std::string MakeLibrary(int airplanes) {
     const auto dir = std::filesystem::temp_directory_path() / "hangrel_bench_tree";
     std::filesystem::create_directories(dir);
     const std::string path = (dir / ("tree-" + std::to_string(airplanes) + ".hgr3obj")).string();
-    Json::Value sample;
-    std::ifstream(HANGREL_SAMPLE_DESCRIPTION) >> sample;
-    Json::Value airplane;
-    for (const Json::Value& object : sample["objects"]) {
-        if (object["kind"] == "airplane" && airplane.isNull()) airplane = object;
-    }
-    Json::Value description = sample;
-    description["objects"] = Json::Value(Json::arrayValue);
-    for (int i = 0; i < airplanes; ++i) {
-        Json::Value a = airplane;
-        a["id"] = 10000 + i;
-        a["manufacturer"] = "Maker " + std::to_string(i % 25);
-        a["designation"] = "Type " + std::to_string(i % 400);
-        a["name"] = "Type " + std::to_string(i % 400) + "-" + std::to_string(i);
-        a["wingspan"] = 20.0 + (i % 997) * 0.05;
-        a["codeLetter"] = std::string(1, static_cast<char>('A' + i % 6));
-        description["objects"].append(a);
-    }
+    const Json::Value description = MadeUpAirplanesDescription(HANGREL_SAMPLE_DESCRIPTION, airplanes);
     const std::string json = path + ".json",
                       text = Json::writeString(Json::StreamWriterBuilder(), description);
     std::string stored;

@@ -15,6 +15,7 @@
 #include "objmodel/class_factories.h"
 #include "objmodel/regulations.h"
 #include "settings/unit_server.h"
+#include "tests/support/made_up_airplanes.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/test_files.h"
 #include "tools/sample_library.h"
@@ -356,32 +357,15 @@ TEST_F(LongTreeBranchTest, OrdersEqualValuesByNaturalNames) {
 
 }  // namespace
 
-// A builder library of 5,000 airplanes with made-up names: 25 makers, 400 titles, code letters A to F and
-// wingspans of 997 values, rows written in id order so that makers and titles interleave.
+// A builder library of 5,000 airplanes with made-up names (tests/support/made_up_airplanes.h).
 constexpr int kManyAirplanes = 5000;
 
 const std::string& ManyAirplanesLibrary() {
     static const std::string path = [] {
         RegisterObjectModelFactories();
         InstallObjectCachesAsSource();
-        Json::Value sample;
-        std::ifstream(HANGREL_SAMPLE_DESCRIPTION) >> sample;
-        Json::Value airplane;
-        for (const Json::Value& object : sample["objects"]) {
-            if (object["kind"] == "airplane" && airplane.isNull()) airplane = object;
-        }
-        Json::Value description = sample;
-        description["objects"] = Json::Value(Json::arrayValue);
-        for (int i = 0; i < kManyAirplanes; ++i) {
-            Json::Value a = airplane;
-            a["id"] = 10000 + i;
-            a["manufacturer"] = "Maker " + std::to_string(i % 25);
-            a["designation"] = "Type " + std::to_string(i % 400);
-            a["name"] = "Type " + std::to_string(i % 400) + "-" + std::to_string(i);
-            a["wingspan"] = 20.0 + (i % 997) * 0.05;
-            a["codeLetter"] = std::string(1, static_cast<char>('A' + i % 6));
-            description["objects"].append(a);
-        }
+        const Json::Value description =
+            MadeUpAirplanesDescription(HANGREL_SAMPLE_DESCRIPTION, kManyAirplanes);
         const std::string json = TestFile("tree-many.json");
         std::ofstream(json) << description;
         const std::string library = TestFile("tree-many.hgr3obj");
