@@ -186,6 +186,9 @@ TEST(LibraryPackageNameTest, ReleaseComesFromTheName) {
         {"HGRab.12.anything", 12},
         {"C:\\Upgrades\\Hgr30.105.hgrlib.zip", 105},
         {"/shared/Hgr30.106.hgrlib.zip", 106},
+        // A backslash wins over a later slash: the name starts after the last backslash.
+        {"\\Hg\\Hgr30.52/x", 52},
+        {"\\Hgr30.52/Other.1.zip", 52},
         {"Hgr30.x.libupg.zip", 0},
         {"Library.105.libupg.zip", 0},
         {"Hgr30", 0},

@@ -90,10 +90,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    // The name check on a prefix of the input; a release read from a name always comes after "Hgr".
+    // The name check on a prefix of the input; a release read from a name always comes after "Hgr". The
+    // name starts after the last backslash, or after the last slash when there is no backslash at all.
     const std::string name(reinterpret_cast<const char*>(data), std::min<size_t>(size, 40));
     if (ParseLibraryPackageName(name) != 0) {
-        const size_t slash = name.find_last_of("/\\");
+        size_t slash = name.rfind('\\');
+        if (slash == std::string::npos) slash = name.rfind('/');
         const std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
         if (file.size() < 3 || (file[0] | 0x20) != 'h' || (file[1] | 0x20) != 'g' || (file[2] | 0x20) != 'r')
             abort();
