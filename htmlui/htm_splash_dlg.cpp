@@ -55,8 +55,11 @@ void CHTMSplashDlg::ShowSplash(bool show, QWidget* owner) {
 }
 
 void CHTMSplashDlg::WaitForDisplay() {
-    for (int round = 0; round < 50; ++round) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Each round ends on a fixed tick from the start, so that a late wake-up or a slow pump is not added
+    // fifty times over: the wait stays about one second on a loaded machine too.
+    const auto start = std::chrono::steady_clock::now();
+    for (int round = 1; round <= 50; ++round) {
+        std::this_thread::sleep_until(start + std::chrono::milliseconds(20 * round));
         PumpMessages();
     }
 }
