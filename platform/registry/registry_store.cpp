@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include <json/reader.h>
 #include <json/writer.h>
@@ -117,6 +118,36 @@ ERead ReadFileText(const std::string& path, std::string& content, std::string& p
     return ERead::Damaged;
 }
 
+// Where the reader's offsets start: it skips a byte-order mark before counting.
+size_t TextBase(const std::string& text) { return text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0; }
+
+// The strict reader still takes a comma before an object's "}" when the member in front of it has an
+// empty name. Such a text is not JSON, and a member written after that one would leave the whole file
+// unreadable: the file must read as damaged instead.
+bool HasCommaBeforeClosingBrace(const std::string& content, const Json::Value& root) {
+    const size_t base = TextBase(content);
+    std::vector<const Json::Value*> pending{&root};
+    while (!pending.empty()) {
+        const Json::Value& value = *pending.back();
+        pending.pop_back();
+        if (value.isArray()) {
+            for (const Json::Value& element : value) pending.push_back(&element);
+            continue;
+        }
+        if (!value.isObject() || value.empty()) continue;
+        ptrdiff_t last = 0;
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            last = std::max(last, it->getOffsetLimit());
+            pending.push_back(&*it);
+        }
+        // Comments are refused, so anything but blanks between the last member and the brace is the comma.
+        const size_t from = base + static_cast<size_t>(last);
+        const size_t to = base + static_cast<size_t>(value.getOffsetLimit()) - 1;
+        if (content.find_first_not_of(" \t\r\n", from) < to) return true;
+    }
+    return false;
+}
+
 ERead ParseSettingsText(const std::string& content, Json::Value& root, std::string& problem) {
     root = Json::Value(Json::objectValue);
     if (content.find_first_not_of(" \t\r\n") == std::string::npos) return ERead::Missing;
@@ -135,6 +166,10 @@ ERead ParseSettingsText(const std::string& content, Json::Value& root, std::stri
     } catch (const std::exception& e) {
         // The reader throws where it gives up (nesting too deep) and on allocation failure.
         problem = std::string("cannot be read as settings: ") + e.what();
+        return ERead::Damaged;
+    }
+    if (HasCommaBeforeClosingBrace(content, parsed)) {
+        problem = "is not valid JSON: a comma stands before a closing brace";
         return ERead::Damaged;
     }
     if (!parsed.isObject()) {
@@ -193,9 +228,6 @@ std::string JsonText(const Json::Value& value, const char* indentation) {
     builder["indentation"] = indentation;
     return Json::writeString(builder, value);
 }
-
-// Where the reader's offsets start: it skips a byte-order mark before counting.
-size_t TextBase(const std::string& text) { return text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0; }
 
 // Inserts a member into the object's text after its last member (or inside an empty one), every other
 // byte of the text kept.

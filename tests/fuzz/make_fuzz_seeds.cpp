@@ -274,7 +274,8 @@ void HtmlSeeds(const fs::path& root) {
     for (const char* s : seeds) w.AddBytes(std::vector<uint8_t>(s, s + std::strlen(s)));
 }
 
-// Settings files: the shapes the store writes, hand-written forms, and damaged ones (deep nesting).
+// Settings files: the shapes the store writes, hand-written forms (empty names too), and damaged ones (deep
+// nesting).
 void SettingsSeeds(const fs::path& root) {
     CSeedWriter w(root, "fuzz_settings_file");
     const std::string files[] = {
@@ -290,6 +291,7 @@ void SettingsSeeds(const fs::path& root) {
         "{\"k\": {\"a\": 1},}",
         std::string(1001, '['),
         "{\"k\": {\"a\": " + std::string(600, '[') + std::string(600, ']') + "}}",
+        "{\"\": {\"\": \"empty names\"}, \"k\": {\"a\": 1}}",
     };
     for (std::size_t i = 0; i < std::size(files); ++i) w.AddText(uint8_t(i * 23), files[i]);
 }

@@ -101,6 +101,9 @@ TEST(RegistryStore, DamagedFileReadsEmptyAndIsNeverOverwritten) {
                              "\xff\xfe{"};
     CTempSettingsFolder tmp;
     std::vector<std::string> texts(std::begin(damaged), std::end(damaged));
+    // A comma before "}" after a member with an empty name (the JSON reader lets it through), at any depth.
+    texts.insert(texts.end(),
+                 {"{\"\": {\"a\": 1},}", "{\"k\": {\"\": 1,}}", "{\"k\": {\"a\": [{\"\": 1 ,\n}]}}"});
     // Nesting deep enough that the JSON reader gives up by throwing.
     texts.push_back(std::string(1001, '['));
     std::string nested = "{\"k\": {\"a\": ";
