@@ -458,7 +458,7 @@ std::shared_ptr<CQODefDataVehicle> Airplane(CDescription& d, const Json::Value& 
     a->SetMainFloat(1, static_cast<float>(d.Number(o, "noseGearSteering") * kDegree));
     a->SetMainFloat(3, noseGearX);
     a->SetMainFloat(4, OuterTyreEdge(noseGear));  // the nose tyres' outer edge from the centre line
-    a->SetMainFloat(7, 0.0f);                     // the main gear's line of turning
+    a->SetMainFloat(7, mainGearX);                // the main gear's centre line: wheelbase = a3 - a7
     // The main gear's outer tyre edge: on the inside of a turn it is the edge nearest the turning centre.
     a->SetMainFloat(8, halfTrack + OuterTyreEdge(leftMain));
     a->SetMainFloat(13, noseX - d.Float(o, "length"));  // tail

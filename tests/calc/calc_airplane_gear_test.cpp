@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -144,12 +146,21 @@ TEST(AirplaneGear, SampleAirplanesTurnOnTheManufacturersRadiiAtFullSteering) {
         const auto gear = sidePoints(45);  // main-gear tyre edges: the inner side's edge as published
         ASSERT_EQ(gear.count(2), 1u);
         ASSERT_EQ(gear.count(3), 1u);
+        // The radii are read on the line through the turning centre square to the airplane. The main gear's
+        // tyres reach across that line (a gear with steered aft axles stands behind it, its front axle ahead
+        // of it), so there the gear's tyre edges lie at their lateral distance from the centre.
+        float front = -FLT_MAX, rear = FLT_MAX;
+        for (const SQODefTyre& t : data->wheelGroups.groups[1].tyres) {
+            front = std::max(front, data->wheelGroups.groups[1].x + t.x + t.length / 2.0f);
+            rear = std::min(rear, data->wheelGroups.groups[1].x + t.x - t.length / 2.0f);
+        }
+        EXPECT_LE(rear, 0.0f);
+        EXPECT_GE(front, 0.0f);
         const CKr2DPoint innerEdge = gear.at(2);
-        EXPECT_NEAR(innerEdge.DistanceTo(centre), c.inner, 0.1);
+        EXPECT_NEAR(std::abs(centre.y - innerEdge.y), c.inner, 0.1);
         // The outer gear's edge on the same line; the swept outer tyres never come inside it.
-        const CKr2DPoint outerEdge(innerEdge.x, -innerEdge.y);
-        EXPECT_NEAR(outerEdge.DistanceTo(centre), c.outer, 0.1);
-        EXPECT_GE(gear.at(3).DistanceTo(centre), outerEdge.DistanceTo(centre) - 1e-6);
+        EXPECT_NEAR(std::abs(centre.y + innerEdge.y), c.outer, 0.1);
+        EXPECT_GE(gear.at(3).DistanceTo(centre), std::abs(centre.y + innerEdge.y) - 1e-6);
     }
 }
 

@@ -72,11 +72,13 @@ TEST(SampleLibrary, EveryObjectLoadsWithItsFigures) {
         double steeringDegrees;  // value 4
         double noseTyreEdge;     // a4: half the nose tyres' spacing plus half a tyre's width
         double mainTyreEdge;     // a8: half the track, half the main tyres' spacing and half a width
+        double publishedWheelbase;
     } airplanes[] = {
-        {1001, 2, 15.60, 78, 0.38, 3.50},
-        {1002, 2, 12.64, 75, 0.375, 4.475},
-        {1003, 3, 22.76, 65, 0.53, 5.45},
-        {1004, 4, 25.27, 70, 0.665, 6.44},  // aft-axle steering: the centre 0.61 m ahead of the main gear
+        {1001, 2, 15.60, 78, 0.38, 3.50, 15.60},
+        {1002, 2, 12.64, 75, 0.375, 4.475, 12.64},
+        {1003, 3, 22.76, 65, 0.53, 5.45, 22.76},
+        {1004, 4, 25.27, 70, 0.665, 6.44,
+         25.88},  // aft-axle steering: the centre 0.61 m ahead of the main gear
     };
     for (const auto& a : airplanes) {
         const auto data = std::dynamic_pointer_cast<const CQODefDataAirplane>(GetObjectData(a.id));
@@ -92,7 +94,9 @@ TEST(SampleLibrary, EveryObjectLoadsWithItsFigures) {
         EXPECT_GT(data->GetValue(13, 16), a.wheelbase);  // the nose gear's tyres reach past it
         EXPECT_NEAR(data->MainFloat(4), a.noseTyreEdge, 1e-5) << a.id;
         EXPECT_NEAR(data->MainFloat(8), a.mainTyreEdge, 1e-5) << a.id;
-        EXPECT_NEAR(data->GetValue(10, 16), 0.0, 1e-6) << a.id;  // the main gear's line of turning
+        // The main gear's centre line: behind the turning centre's line when aft axles steer, so that the
+        // nose gear's x less it is the published wheelbase.
+        EXPECT_NEAR(data->GetValue(9, 16) - data->GetValue(10, 16), a.publishedWheelbase, 1e-5) << a.id;
     }
     const auto b777 = std::dynamic_pointer_cast<const CQODefDataAirplane>(GetObjectData(1004));
     ASSERT_TRUE(b777);
