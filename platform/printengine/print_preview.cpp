@@ -31,6 +31,29 @@ void CPrintPreview::SetDocument(const CPrintDocument* document) {
 
 void CPrintPreview::RefreshPreview() {
     Relayout();
+    UpdatePages();
+}
+
+std::vector<QRect> CPrintPreview::ShownPageRects() const {
+    std::vector<QRect> shown;
+    const QPoint offset(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+    for (int i = 0; m_document && i < m_document->GetPageCount(); ++i) {
+        const QRect rect = PageRect(i).translated(offset);
+        if (rect.intersects(viewport()->rect())) shown.push_back(rect);
+    }
+    return shown;
+}
+
+void CPrintPreview::UpdatePages() {
+    std::vector<QRect> pages = ShownPageRects();
+    if (!pages.empty() && pages == m_updatedPages && viewport()->size() == m_updatedSize) {
+        QRegion region;
+        for (const QRect& page : pages) region += page;
+        viewport()->update(region);
+        return;
+    }
+    m_updatedPages = std::move(pages);
+    m_updatedSize = viewport()->size();
     viewport()->update();
 }
 
@@ -80,14 +103,14 @@ void CPrintPreview::SetPreviewScale(double scale) {
     m_scale = std::clamp(scale, 0.05, 8.0);
     Relayout();
     if (page > 0) ShowPreviewPage(page);
-    viewport()->update();
+    UpdatePages();
 }
 
 bool CPrintPreview::ShowPreviewPage(int page) {
     if (!m_document || page < 1 || page > m_document->GetPageCount()) return false;
     verticalScrollBar()->setValue(PageRect(page - 1).top() - kGap);
     CheckPage();
-    viewport()->update();
+    UpdatePages();
     return true;
 }
 
@@ -135,11 +158,12 @@ void CPrintPreview::CheckPage() {
     }
 }
 
-void CPrintPreview::paintEvent(QPaintEvent*) {
+void CPrintPreview::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     const QPoint offset(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
-    // The desk is painted beside the pages only: each page's paper covers its whole rectangle.
-    QRegion desk(viewport()->rect());
+    // The desk is painted beside the pages only, and only where asked: each page's paper covers its
+    // whole rectangle.
+    QRegion desk = event->region();
     std::vector<std::pair<int, QRect>> shown;
     for (int i = 0; m_document && i < m_document->GetPageCount(); ++i) {
         const QRect rect = PageRect(i).translated(offset);
@@ -152,7 +176,10 @@ void CPrintPreview::paintEvent(QPaintEvent*) {
     const double ppu = PixelsPerUnit();
     CQPainterBackend backend(painter, *m_document);
     for (const auto& [i, rect] : shown) {
-        painter.fillRect(rect.translated(3, 3), QColor(64, 64, 64));
+        // The shadow shows below and to the right of the paper only.
+        for (const QRect& part : (QRegion(rect.translated(3, 3)) - rect) & event->region())
+            painter.fillRect(part, QColor(64, 64, 64));
+        if (!event->region().intersects(rect)) continue;
         painter.fillRect(rect, Qt::white);
         painter.save();
         painter.setClipRect(rect);

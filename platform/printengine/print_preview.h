@@ -4,6 +4,7 @@
 // the keys. The owner hears of page and layout changes through callbacks.
 
 #include <functional>
+#include <vector>
 
 #include <QAbstractScrollArea>
 #include <QRect>
@@ -54,8 +55,15 @@ private:
     QRect PageRect(int index) const;  // in content coordinates
     void Relayout();
     void CheckPage();
+    // The pages' rectangles on the viewport, of those it shows.
+    std::vector<QRect> ShownPageRects() const;
+    // Asks for the pages to be painted again; the whole viewport only when the pages have moved since
+    // the last ask, as the desk and the shadows follow from where the pages lie.
+    void UpdatePages();
 
     const CPrintDocument* m_document = nullptr;
     double m_scale = 1.0;
     int m_lastPage = 0;
+    QSize m_updatedSize;
+    std::vector<QRect> m_updatedPages;
 };

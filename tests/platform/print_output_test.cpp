@@ -5,9 +5,12 @@
 #include <fstream>
 #include <string>
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
 #include <QPrinter>
+#include <QScreen>
 
 #include "platform/printengine/font_metrics.h"
 #include "platform/printengine/print_document.h"
@@ -215,6 +218,42 @@ TEST(Preview, PaintsEachPageOnItsShadowOverTheGreyDesk) {
     EXPECT_EQ(image.pixelColor(paper.center().x(), paper.bottom() + 16 + paper.height() / 2), white);
     preview.SetDocument(nullptr);
     EXPECT_EQ(preview.viewport()->grab().toImage().pixelColor(paper.center()), desk);
+}
+
+// The preview's window as it stands on the screen, once every pending paint has run.
+QImage OnScreen(QWidget& widget) {
+    QCoreApplication::processEvents();
+    return QGuiApplication::primaryScreen()->grabWindow(widget.winId()).toImage();
+}
+
+TEST(Preview, ShowsAnotherDocumentOfTheSameLayoutAsAWholePaintWould) {
+    TestApplication();
+    CPrintDocument first(std::make_shared<CFixedFontMetrics>()),
+        second(std::make_shared<CFixedFontMetrics>());
+    for (CPrintDocument* doc : {&first, &second}) {
+        doc->WriteText(kPosMarginLeft, kPosMarginTop, doc == &first ? "first" : "second page");
+        doc->NewPage();
+        doc->WriteText(kPosMarginLeft, kPosMarginTop + (doc == &first ? 0 : 500), "page");
+    }
+    CPrintPreview preview;
+    preview.resize(600, 400);
+    preview.show();
+    preview.SetDocument(&first);
+    preview.SetPreviewScale(0.1);  // both pages whole, one below the other
+    const QImage shownFirst = OnScreen(preview);
+    // The pages lie where they lay: only they are painted again, and the desk and shadows stay.
+    preview.SetDocument(&second);
+    const QImage shownSecond = OnScreen(preview);
+    ASSERT_FALSE(shownSecond.isNull());
+    EXPECT_NE(shownSecond, shownFirst);
+    preview.viewport()->update();
+    EXPECT_EQ(OnScreen(preview), shownSecond);
+    // Pages that move bring the desk and shadows along.
+    preview.SetPreviewScale(0.07);
+    const QImage smaller = OnScreen(preview);
+    EXPECT_NE(smaller, shownSecond);
+    preview.viewport()->update();
+    EXPECT_EQ(OnScreen(preview), smaller);
 }
 
 TEST(Preview, ChangesPagesScalesAndTellsItsOwner) {
