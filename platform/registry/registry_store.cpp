@@ -121,9 +121,26 @@ ERead ReadFileText(const std::string& path, std::string& content, std::string& p
 // Where the reader's offsets start: it skips a byte-order mark before counting.
 size_t TextBase(const std::string& text) { return text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0; }
 
-// The strict reader still takes a comma before an object's "}" when the member in front of it has an
-// empty name. Such a text is not JSON, and a member written after that one would leave the whole file
-// unreadable: the file must read as damaged instead.
+// Whether a comma stands in text[from, to), which holds nothing but blanks, comments and commas.
+bool HasCommaOutsideComments(const std::string& text, size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+        if (text[i] == ',') return true;
+        if (text[i] != '/' || i + 1 >= to) continue;
+        if (text[i + 1] == '*') {
+            const size_t end = text.find("*/", i + 2);
+            if (end == std::string::npos) return false;
+            i = end + 1;
+        } else if (text[i + 1] == '/') {
+            i = text.find_first_of("\r\n", i + 2);
+            if (i == std::string::npos) return false;
+        }
+    }
+    return false;
+}
+
+// The JSON reader takes comments (kept byte for byte by a write) and, wrongly, a comma before an object's
+// "}" when the member in front of it has an empty name. That text is not JSON, and a member written after
+// that one would leave the whole file unreadable: the file must read as damaged instead.
 bool HasCommaBeforeClosingBrace(const std::string& content, const Json::Value& root) {
     const size_t base = TextBase(content);
     std::vector<const Json::Value*> pending{&root};
@@ -140,10 +157,10 @@ bool HasCommaBeforeClosingBrace(const std::string& content, const Json::Value& r
             last = std::max(last, it->getOffsetLimit());
             pending.push_back(&*it);
         }
-        // Comments are refused, so anything but blanks between the last member and the brace is the comma.
-        const size_t from = base + static_cast<size_t>(last);
-        const size_t to = base + static_cast<size_t>(value.getOffsetLimit()) - 1;
-        if (content.find_first_not_of(" \t\r\n", from) < to) return true;
+        if (HasCommaOutsideComments(content, base + static_cast<size_t>(last),
+                                    base + static_cast<size_t>(value.getOffsetLimit()) - 1)) {
+            return true;
+        }
     }
     return false;
 }

@@ -122,6 +122,33 @@ TEST(RegistryStore, DamagedFileReadsEmptyAndIsNeverOverwritten) {
     }
 }
 
+// Comments stay through writes, a comma inside one included, and the file reads back after every write.
+TEST(RegistryStore, CommentsStayThroughWrites) {
+    const struct {
+        const char* text;
+        const char* comment;
+    } cases[] = {
+        {"{ // nothing yet\n}", "// nothing yet\n"},
+        {"{\"k\": {\"a\": 1 /* , */}}", "/* , */"},
+        {"{\"k\": {} /**/, \"\": {\"\": 2 // last, after a comma\r\n} /**/}", "// last, after a comma\r\n"},
+    };
+    CTempSettingsFolder tmp;
+    for (const auto& c : cases) {
+        const std::string path = tmp.Path("user.json");
+        CTempSettingsFolder::Write(path, c.text);
+        CRegistryFile file(path, true);
+        EXPECT_FALSE(file.IsDamaged()) << c.text;
+        ASSERT_TRUE(file.SetValue("k", "b", SRegValue::FromNumber(5))) << c.text;
+        ASSERT_TRUE(file.SetValue("n", "v", SRegValue::FromNumber(6))) << c.text;
+        const std::string after = CTempSettingsFolder::Read(path);
+        CRegistryFile reader(path, false);
+        EXPECT_FALSE(reader.IsDamaged()) << after;
+        EXPECT_EQ(reader.Query("k", "b"), SRegValue::FromNumber(5)) << after;
+        EXPECT_EQ(reader.Query("n", "v"), SRegValue::FromNumber(6)) << after;
+        EXPECT_NE(after.find(c.comment), std::string::npos) << after;
+    }
+}
+
 // Only regular files of bounded size are read, without blocking: a FIFO, a folder, a device or an
 // endless file in the settings file's place is damaged, read as empty and never written.
 TEST(RegistryStore, OnlyBoundedRegularFilesAreRead) {
