@@ -83,14 +83,13 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, st
         ::unlink(temp.c_str());
         return false;
     }
-    if (!folder.empty()) {
-        const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dirFd >= 0) {
-            (void)::fsync(dirFd);
-            ::close(dirFd);
-        }
-    }
+    if (!folder.empty()) (void)SyncFolder(folder.string());
     return true;
+}
+
+bool SyncFolder(const std::string& folder) {
+    const CFileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return fd.Get() >= 0 && ::fsync(fd.Get()) == 0;
 }
 
 EFileRead ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string& bytes) {

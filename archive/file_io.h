@@ -14,6 +14,10 @@
 // is created when missing. On failure the problem says why.
 bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, std::string& problem);
 
+// Flushes a folder's entries (the names made, renamed or removed in it) to disk, so that a rename in it
+// outlives a power cut; false when the folder cannot be opened or flushed.
+bool SyncFolder(const std::string& folder);
+
 enum class EFileRead { Ok, Missing, NotRegular, TooLarge, Failed };
 
 // The whole content of a regular file of at most maxBytes bytes.

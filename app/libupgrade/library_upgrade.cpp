@@ -108,11 +108,36 @@ std::string MakeSiblingFolder(const fs::path& library, const char* tag) {
     return mkdtemp(name.data()) ? name : std::string();
 }
 
+// Flushes every file and folder of a staged library to disk, so that once the old folder is removed
+// after the exchange, a power cut cannot leave the new one with files missing or empty (the extraction
+// flushed its files, the copies of the old folder's other files were not).
+bool SyncFolderTree(const fs::path& folder) {
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; it != end; it.increment(ec)) {
+        if (ec) return false;
+        const fs::file_status status = it->symlink_status(ec);
+        if (ec) return false;
+        if (fs::is_directory(status)) {
+            if (!SyncFolder(it->path().string())) return false;
+        } else if (fs::is_regular_file(status)) {
+            const CFileDescriptor file(::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+            if (file.Get() < 0 || ::fsync(file.Get()) != 0) return false;
+        }
+    }
+    return !ec && SyncFolder(folder.string());
+}
+
 // Puts the staged folder in the library folder's place. Afterwards the old library is at the returned
-// path; an empty path when nothing moved.
+// path; an empty path when nothing moved. The names are flushed before the caller removes the old
+// folder: without that a power cut could keep the removal and lose the exchange. A flush that fails
+// after the renames succeeded changes nothing: at worst a crash leaves the folders as the start-up
+// recovery finds and mends them.
 std::string ExchangeFolders(const fs::path& library, const std::string& staging) {
-    if (::renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, library.c_str(), RENAME_EXCHANGE) == 0)
+    const std::string parent = library.parent_path().string();
+    if (::renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, library.c_str(), RENAME_EXCHANGE) == 0) {
+        (void)SyncFolder(parent);
         return staging;
+    }
     // Without an atomic exchange: retire the old folder, then move the new one in. A crash in between
     // leaves no library folder, and the next start puts the retired one back.
     const std::string retired = MakeSiblingFolder(library, kRetiredTag);
@@ -125,6 +150,7 @@ std::string ExchangeFolders(const fs::path& library, const std::string& staging)
         ::rename(retired.c_str(), library.c_str());
         return std::string();
     }
+    (void)SyncFolder(parent);
     return retired;
 }
 
@@ -183,6 +209,11 @@ void InstallPackageFiles(CZipPackage& zip, IQODefLibraryUpgrader& upgrader) {
             upgrader.ReportExtractFailed(folderText);
             return;
         }
+    }
+    if (!SyncFolderTree(staging)) {
+        fs::remove_all(staging, ec);
+        upgrader.ReportExtractFailed(folderText);
+        return;
     }
     // The new library must open before anything of the old one moves.
     const bool wasOpen = IsLibraryOpen();
