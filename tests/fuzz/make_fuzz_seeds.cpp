@@ -42,8 +42,10 @@ namespace fs = std::filesystem;
 
 class CSeedWriter {
 public:
+    // Several writers may fill one target's folder: each adds after the seeds already there.
     CSeedWriter(const fs::path& root, const std::string& target) : m_dir(root / target) {
         fs::create_directories(m_dir);
+        m_count = int(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()));
     }
     void Add(uint8_t selector, CQODefArchive& a) {
         size_t n = 0;
@@ -370,6 +372,23 @@ void UsageReportSeeds(const fs::path& root) {
         buffer.insert(buffer.begin(), 1);
         w.AddBytes(buffer);
     }
+    // Hostile but well-formed, as the compressed file and the buffer: a few kilobytes that inflate past
+    // the bound, and a document nested one level deeper than the reader goes.
+    Json::Value deep(Json::arrayValue);
+    for (unsigned depth = 1; depth <= Qs::kMaxJsonDepth; ++depth) {
+        Json::Value outer(Json::arrayValue);
+        outer.append(deep);
+        deep = outer;
+    }
+    for (const Json::Value& hostile : {Json::Value(std::string(Qs::kMaxInflatedBytes / 2, ' ')), deep}) {
+        std::vector<uint8_t> payload;
+        if (!Qs::CompressJsonDocument(hostile, payload)) continue;
+        for (const uint8_t selector : {0, 1}) {
+            std::vector<uint8_t> bytes = Qs::PrefixWithLength(payload);
+            bytes.insert(bytes.begin(), selector);
+            w.AddBytes(bytes);
+        }
+    }
 }
 
 std::vector<uint8_t> ReadBytes(const fs::path& path) {
@@ -399,6 +418,8 @@ void AddZip(CSeedWriter& w, const fs::path& work, uint8_t selector,
         }
         zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
                                          zip_uint32_t(e.unixType | 0644) << 16);
+        // A fixed time, so that the seeds, and with them every run from a given -seed, are the same each day.
+        zip_file_set_mtime(archive, zip_uint64_t(index), 1700000000, 0);
     }
     if (zip_close(archive) != 0) {
         zip_discard(archive);
@@ -413,7 +434,7 @@ void AddZip(CSeedWriter& w, const fs::path& work, uint8_t selector,
 
 // Library packages: a good one (with and without release notes shown), one that needs a newer program,
 // one without its ini, and hostile ones (an entry that climbs out, a link, an absolute name, the same
-// name twice, a folder that holds bytes).
+// name twice, a folder that holds bytes, bombs, folders in the place of files, deep folders).
 void PackageSeeds(const fs::path& root) {
     CSeedWriter w(root, "fuzz_library_package");
     const fs::path work = root / "package-work";
@@ -447,6 +468,14 @@ void PackageSeeds(const fs::path& root) {
     AddZip(w, work, 0, {good[0], good[1], {"a/./b", "x"}, {"c\\d", "x"}});
     AddZip(w, work, 0, {good[0], good[1], {"dir/", "bytes"}});
     AddZip(w, work, 1, {good[0], good[1], {"LibraryRel/../../x.html", "x"}});
+    // Bombs and paths that are not files: an ini far past its bound that packs small, a library and an ini
+    // that are folders, and a file at the bottom of the deepest folders an entry name allows.
+    AddZip(w, work, 0, {good[0], {kLibraryIniFileName, std::string(256 * 1024, ' ') + ini}});
+    AddZip(w, work, 0, {{std::string(kObjectLibraryFileName) + "/", "", S_IFDIR}, good[1]});
+    AddZip(w, work, 0, {good[0], {std::string(kLibraryIniFileName) + "/", "", S_IFDIR}});
+    std::string deep;
+    while (deep.size() + 2 + 8 <= 1024) deep += "d/";
+    AddZip(w, work, 1, {good[0], good[1], {deep + "deep.txt", "x"}, good[2]});
     fs::remove_all(work);
 }
 
