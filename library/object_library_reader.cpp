@@ -130,11 +130,14 @@ std::string AttributeColumn(std::int32_t attrId) {
 bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
 // Copies a column condition into SQL, token by token. Only comparison vocabulary passes; every quoted
-// text becomes a bound parameter, and "{0}" (template conditions only) becomes the column.
+// text becomes a bound parameter, and "{0}" (template conditions only) becomes the column. Its brackets
+// must close in order and all be closed: the caller puts the condition in brackets of its own, and a
+// stray ")" would end them early and let an "OR" reach past the filter and the search term.
 bool TranslateCondition(const std::string& condition, const std::string* column, std::string& sql,
                         CKrSQLiteParams& params) {
     static const std::set<std::string> kKeywords = {"AND",  "OR",   "NOT",     "IS",
                                                     "NULL", "LIKE", "BETWEEN", "IN"};
+    std::size_t depth = 0;
     std::size_t i = 0;
     const std::size_t n = condition.size();
     while (i < n) {
@@ -192,13 +195,15 @@ bool TranslateCondition(const std::string& condition, const std::string* column,
                    c == '+' || c == '-') {
             if (c == '-' && i + 1 < n && condition[i + 1] == '-') return false;  // a comment
             if (c == '!' && (i + 1 == n || condition[i + 1] != '=')) return false;
+            if (c == '(') ++depth;
+            if (c == ')' && depth-- == 0) return false;
             sql += c;
             ++i;
         } else {
             return false;
         }
     }
-    return true;
+    return depth == 0;
 }
 
 bool BuildObjectListStatement(const SQODefListQuery& query, SQODefListCursor& cursor) {

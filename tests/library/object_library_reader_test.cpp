@@ -615,6 +615,38 @@ TEST_F(ObjectLibraryReader, ListQueriesThatCannotRunFail) {
     EXPECT_EQ(MemValue("SELECT COUNT(*) FROM memDB.tObjData"), "7");
 }
 
+// A condition whose brackets close more than it opens would end the brackets it is put in and join the
+// filter (1005 carries fFilter 1, f12 = 50) and the search term with its own OR: filtered objects came
+// back and a search for what no object holds found every object.
+TEST_F(ObjectLibraryReader, ConditionsStayInsideTheirBrackets) {
+    const struct {
+        std::int32_t kind;
+        const char* condition;
+    } cases[] = {
+        {0, "IS NULL) OR (1"},
+        {0, "> 0) OR (1"},
+        {0, "> 0) OR (1 = 1"},
+        {0, "> 0)) OR ((1"},
+        {0, "BETWEEN 0 AND 100) OR (1"},
+        {0, "IN (50) OR (1"},
+        {0, "> 0) OR 1 OR (1"},
+        {0, "> (0"},
+        {0, "> 0)"},
+        {SQODefListColumn::kConditionTemplate, "{0} > 0) OR ({0} > 0"},
+        {SQODefListColumn::kConditionTemplate, "({0} > 0)) OR (({0} > 0)"},
+        {SQODefListColumn::kConditionTemplate, ")(({0} > 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.condition);
+        SQODefListQuery query;
+        query.columns.push_back({12, 0, c.kind, 1, c.condition});
+        for (const SListRow& row : RunList(query)) EXPECT_NE(row.objectId, 1005u);
+        query.termAttrIds = {3, 7};
+        query.likeText = "zzzz";
+        EXPECT_TRUE(RunList(query).empty());
+    }
+}
+
 TEST(ObjectLibraryReaderTerms, WhereTermBindsItsTexts) {
     const struct {
         std::vector<std::int32_t> terms;
