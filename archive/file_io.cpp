@@ -1,14 +1,51 @@
 #include "archive/file_io.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Six letters for a temporary file's name; the name need not be secret, only hard to take first.
+std::string RandomSuffix() {
+    static std::atomic<std::uint64_t> counter{0};
+    std::uint64_t bits = 0;
+    if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bits)) {
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        bits = (static_cast<std::uint64_t>(now.tv_nsec) << 20) ^ static_cast<std::uint64_t>(now.tv_sec) ^
+               (static_cast<std::uint64_t>(::getpid()) << 40) ^ (++counter * 0x9E3779B97F4A7C15ull);
+    }
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string suffix;
+    for (int i = 0; i < 6; ++i, bits /= 62) suffix += kLetters[bits % 62];
+    return suffix;
+}
+
+// A new file beside the target under a name nobody holds (O_EXCL, never through a link). It is made
+// with 0666, so that the kernel gives it what any new file of the user gets there (the umask, or the
+// folder's default ACL); mkstemp would make it private whatever the user asked for.
+int CreateFileBeside(const std::string& target, std::string& temp) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = target + "." + RandomSuffix();
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+}  // namespace
 
 bool WriteAllBytes(int fd, const char* bytes, size_t size) {
     while (size > 0) {
@@ -49,13 +86,20 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, st
     }
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-    std::string temp = target.string() + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    std::string temp;
+    const int fd = CreateFileBeside(target.string(), temp);
     if (fd < 0) {
         problem = std::string("cannot be written: ") + std::strerror(errno);
         return false;
     }
-    // The replacement keeps the mode of the file it replaces (mkstemp makes it private).
+    // The replacement keeps the access of the file it replaces: its group first, where the user may give
+    // it (colleagues reading through a shared folder's group), since a change of group may clear the
+    // set-group bit that the mode then restores.
+    if (exists) {
+        struct stat made {};
+        if (::fstat(fd, &made) == 0 && made.st_gid != old.st_gid)
+            (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    }
     const bool written = (!exists || ::fchmod(fd, old.st_mode & 07777) == 0) &&
                          WriteAllBytes(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
     const int writeError = errno;

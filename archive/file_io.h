@@ -8,10 +8,11 @@
 #include <utility>
 
 // Replaces the file through a temporary file beside it, flushed to disk, and a rename, so that a crash
-// or a full disk leaves the old file or the new one, never a part. A symbolic link keeps pointing at
-// the replaced file, and the new file keeps the old one's mode; a file with further hard links is
-// rewritten in place instead, after a complete copy of the new content is on disk beside it. The folder
-// is created when missing. On failure the problem says why.
+// or a full disk leaves the old file or the new one, never a part. A new file gets the access any new
+// file of the user gets (0666 less the umask, or the folder's default ACL); a replaced file keeps its
+// mode, and its group where the user may give it. A symbolic link keeps pointing at the replaced file,
+// and a file with further hard links is rewritten in place instead, after a complete copy of the new
+// content is on disk beside it. The folder is created when missing. On failure the problem says why.
 bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, std::string& problem);
 
 // Flushes a folder's entries (the names made, renamed or removed in it) to disk, so that a rename in it

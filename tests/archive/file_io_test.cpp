@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "archive/file_io.h"
+#include "tests/support/file_modes.h"
 #include "tests/support/test_files.h"
 
 namespace fs = std::filesystem;
@@ -23,5 +27,76 @@ TEST(SyncFolder, FlushesFoldersOnly) {
         {folder / "missing", false},
     };
     for (const auto& c : cases) EXPECT_EQ(SyncFolder(c.path.string()), c.flushed) << c.path;
+    fs::remove_all(folder);
+}
+
+namespace {
+
+std::string Content(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+// A new file is as open as the user's umask lets any new file be; a replaced one keeps its own mode,
+// whatever the umask says. Nothing but the file is left in the folder.
+TEST(ReplaceFileAtomically, NewFilesFollowTheUmaskReplacedOnesKeepTheirMode) {
+    const fs::path folder = TestFile("replace-mode");
+    const struct {
+        mode_t umask;
+        std::optional<mode_t> oldMode;  // none: no file yet
+        mode_t expected;
+    } cases[] = {
+        {022, std::nullopt, 0644}, {027, std::nullopt, 0640}, {002, std::nullopt, 0664},
+        {077, std::nullopt, 0600}, {077, 0644, 0644},         {022, 0604, 0604},
+        {000, 0600, 0600},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        const fs::path file = folder / "report.pdf";
+        if (c.oldMode) {
+            std::ofstream(file) << "old";
+            ASSERT_EQ(::chmod(file.c_str(), *c.oldMode), 0);
+        }
+        std::string problem;
+        {
+            const CUmaskGuard mask(c.umask);
+            ASSERT_TRUE(ReplaceFileAtomically(file.string(), "new", problem)) << problem;
+        }
+        const std::string what =
+            "umask " + std::to_string(c.umask) + ", old mode " + std::to_string(c.oldMode.value_or(0));
+        EXPECT_EQ(ModeOf(file.string()), c.expected) << what;
+        EXPECT_EQ(Content(file), "new") << what;
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << what;
+    }
+    fs::remove_all(folder);
+}
+
+// A replaced file keeps its group, so that those who read it through the group still can. Only a user of
+// two groups (or the superuser) can give a file another group.
+TEST(ReplaceFileAtomically, ReplacedFileKeepsItsGroup) {
+    gid_t groups[64];
+    const int count = ::getgroups(64, groups);
+    gid_t other = ::getegid();
+    for (int i = 0; i < count; ++i)
+        if (groups[i] != ::getegid()) other = groups[i];
+    if (::geteuid() == 0 && other == ::getegid()) other = ::getegid() + 1;
+    if (other == ::getegid()) GTEST_SKIP() << "the user has no second group";
+    const fs::path folder = TestFile("replace-group");
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path file = folder / "shared.pdf";
+    std::ofstream(file) << "old";
+    ASSERT_EQ(::chown(file.c_str(), static_cast<uid_t>(-1), other), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    std::string problem;
+    ASSERT_TRUE(ReplaceFileAtomically(file.string(), "new", problem)) << problem;
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_gid, other);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(Content(file), "new");
     fs::remove_all(folder);
 }

@@ -17,6 +17,7 @@
 #include "platform/printengine/print_output.h"
 #include "platform/printengine/print_preview.h"
 #include "tests/support/fault_injection.h"
+#include "tests/support/file_modes.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/run_command.h"
 
@@ -165,6 +166,31 @@ TEST(PdfOutput, FullDiskKeepsTheOldFileWhole) {
     for (const auto& e : std::filesystem::directory_iterator(folder.path))
         files += e.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 1);
+}
+
+// A PDF saved for colleagues is as readable as any new file of the user; one written over keeps the
+// access its owner gave it.
+TEST(PdfOutput, NewFilesTakeTheUmaskReplacedOnesKeepTheirMode) {
+    TestApplication();
+    STempFolder folder;
+    CPrintDocument doc;
+    doc.WriteText(kPosMarginLeft, kPosMarginTop, "[N S12]Shared");
+    const std::string path = folder.path + "/shared.pdf";
+    std::string error;
+    for (const mode_t mask : {022, 002, 027}) {
+        std::filesystem::remove(path);
+        {
+            const CUmaskGuard guard(mask);
+            ASSERT_TRUE(WritePdf(doc, path, error)) << error;
+        }
+        EXPECT_EQ(ModeOf(path), 0666u & ~mask) << mask;
+    }
+    ASSERT_EQ(::chmod(path.c_str(), 0664), 0);
+    {
+        const CUmaskGuard guard(077);
+        ASSERT_TRUE(WritePdf(doc, path, error)) << error;
+    }
+    EXPECT_EQ(ModeOf(path), 0664u);
 }
 
 TEST(PrinterOutput, PrintsEveryPageOnThePaperOfTheSetup) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/fault_injection.h"
+#include "tests/support/file_modes.h"
 #include "tests/support/temp_settings.h"
 
 namespace {
@@ -342,6 +343,19 @@ TEST(RegistryStore, ValuesThatCannotBeHeldFaithfullyAreRefused) {
     EXPECT_FALSE(file.CreateKey("\xf4\x90\x80\x80"));
     EXPECT_EQ(CTempSettingsFolder::Read(path), before);
     EXPECT_TRUE(file.SetValue("k", "a", SRegValue::FromString("ok \xf0\x9f\x9a\x80")));
+}
+
+// A new settings file is as open as any new file of the user (the umask says), not private.
+TEST(RegistryStore, NewFileTakesTheUmask) {
+    for (const mode_t mask : {022, 077}) {
+        CTempSettingsFolder tmp;
+        {
+            const CUmaskGuard guard(mask);
+            CRegistryFile file(tmp.UserPath(), true);
+            ASSERT_TRUE(file.SetValue("k", "a", SRegValue::FromNumber(1)));
+        }
+        EXPECT_EQ(ModeOf(tmp.UserPath()), 0666u & ~mask) << mask;
+    }
 }
 
 // A write keeps the file's mode and its hard links.

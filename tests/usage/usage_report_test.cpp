@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/fault_injection.h"
+#include "tests/support/file_modes.h"
 #include "tests/support/temp_settings.h"
 #include "usage/json_members.h"
 #include "usage/report_file.h"
@@ -348,6 +349,20 @@ TEST_F(UsageReportFileTest, SaveReplacesTheFileOrFails) {
     CQsUsageReport loaded;
     loaded.path = r.path;
     EXPECT_TRUE(loaded.Load());
+
+    // A new report is as open as any new file of the user; a rewrite keeps what the user made of it.
+    for (const bool compressed : {true, false}) {
+        const std::string name = compressed ? "new.rpt" : "new-plain.rpt";
+        r.path = PathOf(name);
+        {
+            const CUmaskGuard mask(027);
+            ASSERT_TRUE(r.Save(compressed));
+        }
+        EXPECT_EQ(ModeOf(r.path), 0640u) << name;
+        ASSERT_EQ(::chmod(r.path.c_str(), 0604), 0);
+        ASSERT_TRUE(r.Save(compressed));
+        EXPECT_EQ(ModeOf(r.path), 0604u) << name;
+    }
 
     WriteFile("file", "x");
     r.path = PathOf("file/r.rpt");  // its folder is a file
