@@ -13,6 +13,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -456,6 +457,12 @@ std::shared_ptr<CQODefDataVehicle> Airplane(CDescription& d, const Json::Value& 
     rightMain.y = -halfTrack;
     a->SetMainFloat(0, noseGearX);  // the wheelbase the turning centre follows from
     a->SetMainFloat(1, static_cast<float>(d.Number(o, "noseGearSteering") * kDegree));
+    // The effective angle of a turn on symmetric thrust without differential braking, where the
+    // manufacturer publishes one beside the largest angle: the data sheet's minimum radii are the larger
+    // ones it gives.
+    if (!Member(o, "noseGearSteeringSymmetricThrust").isNull())
+        a->SetMainFloat(CQODefDataAirplane::kSymmetricThrustAngle,
+                        static_cast<float>(d.Number(o, "noseGearSteeringSymmetricThrust") * kDegree));
     a->SetMainFloat(3, noseGearX);
     a->SetMainFloat(4, OuterTyreEdge(noseGear));  // the nose tyres' outer edge from the centre line
     a->SetMainFloat(7, mainGearX);                // the main gear's centre line: wheelbase = a3 - a7
@@ -483,11 +490,20 @@ std::shared_ptr<CQODefDataVehicle> Airplane(CDescription& d, const Json::Value& 
     const Json::Value& weights = Member(o, "weights");
     a->intProperties = {
         {CQODefDataAirplane::kMaxTakeOffWeight, static_cast<int32_t>(d.Number(weights, "maxTakeOff"))},
-        {CQODefDataAirplane::kMaxLandingWeight, static_cast<int32_t>(d.Number(weights, "maxLanding"))},
-        {CQODefDataAirplane::kMaxZeroFuelWeight, static_cast<int32_t>(d.Number(weights, "maxZeroFuel"))},
-        {CQODefDataAirplane::kOperatingEmptyWeight,
-         static_cast<int32_t>(d.Number(weights, "operatingEmpty"))},
     };
+    // The maximum taxi weight where the description gives it (the list stays sorted by kind).
+    if (!Member(weights, "maxTaxi").isNull())
+        a->intProperties.push_back(
+            {CQODefDataAirplane::kMaxTaxiWeight,
+             d.Count(weights, "maxTaxi", 0, std::numeric_limits<std::int32_t>::max())});
+    a->intProperties.insert(
+        a->intProperties.end(),
+        {
+            {CQODefDataAirplane::kMaxLandingWeight, static_cast<int32_t>(d.Number(weights, "maxLanding"))},
+            {CQODefDataAirplane::kMaxZeroFuelWeight, static_cast<int32_t>(d.Number(weights, "maxZeroFuel"))},
+            {CQODefDataAirplane::kOperatingEmptyWeight,
+             static_cast<int32_t>(d.Number(weights, "operatingEmpty"))},
+        });
     const double cockpitX = noseX - d.Number(estimate, "cockpitFromNose");
     a->SetSecondFloat(CQODefDataAirplane::kCockpitXByte, static_cast<float>(cockpitX));
     a->SetMainFloat(CQODefDataAirplane::kPilotEyeX, static_cast<float>(cockpitX));
@@ -536,20 +552,27 @@ std::shared_ptr<CQODefDataVehicle> Airplane(CDescription& d, const Json::Value& 
         a->doors.push_back(r);
         doorLines.Line(r.x + r.x2 / 2.0, halfFuselage, r.x - r.x2 / 2.0, halfFuselage);
     }
-    // Jet-blast contours by engine setting (1 idle, 2 break-away, 3 take-off): each an open curve from
-    // the engine's line behind the tail round to the other side, stored as part 200 + setting, sub 5.
+    // Jet-blast contours by engine setting (1 idle, 2 break-away, 3 take-off) and speed level (0 to 7, the
+    // pages' speeds from 56 km/h up): each an open curve from the engine's line behind the tail round to
+    // the other side, stored as part 200 + 10 * level + setting, sub 5. The level is the description's:
+    // a contour is only comparable with those of its own speed.
+    std::set<int> contourParts;
     for (const Json::Value& blast : Member(estimate, "jetBlast")) {
-        const int setting = d.Count(blast, "setting", 1, 15);
+        const int setting = d.Count(blast, "setting", 1, 3);
+        const int level = d.Count(blast, "level", 0, 7);
+        // A second contour of one setting and speed would add its lines to the first one's part.
+        if (!contourParts.insert(10 * level + setting).second)
+            d.Fail("two jet-blast contours of one \"setting\" and \"level\"");
         const double reach = d.Number(blast, "behindTail"), half = d.Number(blast, "halfWidth");
         const double from = noseX - length, to = from - reach;
-        CPartWriter contour(*a, 200 + setting, 5);
+        const int part = 200 + 10 * level + setting;
+        CPartWriter contour(*a, part, 5);
         contour.Line(from, half, to + half, half);
         contour.Arc(to + half, half, to, 0.0, to + half, -half);
         contour.Line(to + half, -half, from, -half);
         SQODefJetBlastContour record;
-        record.header[0] =
-            static_cast<std::uint8_t>(setting | (setting - 1) << 4);  // style index: setting - 1
-        record.header[2] = static_cast<std::uint8_t>(200 + setting);
+        record.header[0] = static_cast<std::uint8_t>(setting | level << 4);  // the level is its style index
+        record.header[2] = static_cast<std::uint8_t>(part);
         record.SetEnds(static_cast<float>(from), static_cast<float>(to));
         a->jetBlast.contours.push_back(record);
     }

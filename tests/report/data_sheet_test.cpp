@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 
@@ -69,10 +70,16 @@ TEST(DataSheet, EveryRowOfASampleAirplaneInMetresUnderIcao) {
         {"Main gear wheel span", "(m)", "8.95"},
         {"Outer engine span", "(m)", "11.50"},
         {"Turning characteristics"},
-        {"Nose gear angle, max", "(deg)", "75.0"},
-        // 12.64 / sin 75 deg; the wing tip 3.94 behind and 17.05 beside, the centre 12.64 / tan 75 deg out.
-        {"Nose gear turning radius, min", "(m)", "13.09"},
-        {"Outer wing turning radius, min", "(m)", "20.81"},
+        // The manufacturer's effective angle of 70 deg on symmetric thrust, and its largest of 75 deg:
+        // 12.64 / sin 70 deg; the wing tip 3.94 behind and 17.05 beside, the centre 12.64 / tan 70 deg out.
+        {"With symmetric thrust/no diff. braking", " ", " "},
+        {"     Nose gear angle, max", "(deg)", "70.0"},
+        {"     Nose gear turning radius, min", "(m)", "13.45"},
+        {"     Outer wing turning radius, min", "(m)", "22.01"},
+        {"With asymmetric thrust/diff. braking", " ", " "},
+        {"     Nose gear angle, max", "(deg)", "75.0"},
+        {"     Nose gear turning radius, min", "(m)", "13.09"},
+        {"     Outer wing turning radius, min", "(m)", "20.81"},
         {"Weights"},
         {"Maximum Taxi Weight (MTW)", "(kg)", "-"},
         {"Maximum Take-Off Weight (MTOW)", "(kg)", "78,000"},
@@ -164,11 +171,12 @@ TEST(DataSheet, MissingAndDamagedValuesShowADashNeverANumberTheyCannotBe) {
     const auto complete = SampleAirplane(1001);
     const auto missing = CopyOfSample(1002);
     ASSERT_TRUE(complete && missing);
-    missing->SetMainFloat(1, 0.0f);                                   // no steering angle
-    missing->SetMainFloat(CQODefDataAirplane::kOverallLength, NAN);   // damaged
-    missing->SetMainFloat(CQODefDataAirplane::kMinTailHeight, 0.0f);  // not given
-    missing->SetMainFloat(20, 0.0f);                                  // no engine span
-    missing->SetMainFloat(36, 3.0e38f);                               // damaged half span
+    missing->SetMainFloat(1, 0.0f);                                          // no steering angle
+    missing->SetMainFloat(CQODefDataAirplane::kSymmetricThrustAngle, 0.0f);  // on any thrust
+    missing->SetMainFloat(CQODefDataAirplane::kOverallLength, NAN);          // damaged
+    missing->SetMainFloat(CQODefDataAirplane::kMinTailHeight, 0.0f);         // not given
+    missing->SetMainFloat(20, 0.0f);                                         // no engine span
+    missing->SetMainFloat(36, 3.0e38f);                                      // damaged half span
     missing->text1.clear();
     missing->intProperties.clear();
     CFakeReportSource source = Showing({complete, missing});
@@ -232,6 +240,65 @@ TEST(DataSheet, SymmetricThrustAngleSplitsTheTurningRows) {
     ASSERT_TRUE(Row(rows, "Seating capacity, max"));
     EXPECT_EQ(*Row(rows, "Seating capacity, max"),
               (std::vector<std::string>{"Seating capacity, max", " ", "180", "-"}));
+}
+
+// The minimum radii each sample airplane's data sheet gives (the first turning rows: at the effective
+// angle where the manufacturer publishes one) against the published minimum radii at that angle, within
+// 3 %: the A320's outer wing 72.2 ft at its effective 70 deg and the 767-300's 116.4 ft at 65 deg
+// (Planning and Design of Airports, Table 2-3, quoting the manufacturers), the 777-200's nose gear R3
+// 27.6 m and wing tip R4 41.2 m at 70 deg (D6-58329 4.2). No other published radius was found: 0.
+TEST(DataSheet, TurningRadiiMeetThePublishedMinimumRadii) {
+    CTestUnits units(UnitCode::Meter);
+    const struct {
+        unsigned id;
+        const char* angle;
+        double noseGear, outerWing;  // published, metres
+    } cases[] = {
+        {1002, "70.0", 0.0, 72.2 * 0.3048},
+        {1003, "65.0", 0.0, 116.4 * 0.3048},
+        {1004, "70.0", 27.6, 41.2},
+    };
+    for (const auto& c : cases) {
+        const Rows rows = SheetRows(Showing({SampleAirplane(c.id)}));
+        const auto turning = std::find_if(rows.begin(), rows.end(), [](const auto& row) {
+            return !row.empty() && row[0] == "Turning characteristics";
+        });
+        ASSERT_NE(turning, rows.end()) << c.id;
+        // The first angle row and the two radius rows after it, indented or not.
+        const auto angle = std::find_if(turning, rows.end(), [](const auto& row) {
+            return row.size() == 3 && row[0].find("Nose gear angle, max") != std::string::npos;
+        });
+        ASSERT_NE(angle, rows.end()) << c.id;
+        ASSERT_GE(rows.end() - angle, 3) << c.id;
+        EXPECT_EQ((*angle)[2], c.angle) << c.id;
+        const auto number = [](const std::string& text) {
+            double value = NAN;
+            std::from_chars(text.data(), text.data() + text.size(), value);
+            return value;
+        };
+        const double noseGear = number((*(angle + 1))[2]), outerWing = number((*(angle + 2))[2]);
+        EXPECT_NE((*(angle + 1))[0].find("Nose gear turning radius"), std::string::npos);
+        EXPECT_NE((*(angle + 2))[0].find("Outer wing turning radius"), std::string::npos);
+        if (c.noseGear > 0.0) {
+            EXPECT_NEAR(noseGear, c.noseGear, 0.03 * c.noseGear) << c.id;
+        }
+        EXPECT_NEAR(outerWing, c.outerWing, 0.03 * c.outerWing) << c.id;
+    }
+}
+
+// The 737-800's maximum design taxi weight, 174,700 lb (D6-58325-6 2.1), stored as 79,243 kg.
+TEST(DataSheet, PublishedTaxiWeightInKilogramsAndPounds) {
+    CTestUnits units(UnitCode::Meter);
+    CFakeReportSource source = Showing({SampleAirplane(1001)});
+    const Rows kg = SheetRows(source);
+    ASSERT_TRUE(Row(kg, "Maximum Taxi Weight (MTW)"));
+    EXPECT_EQ(*Row(kg, "Maximum Taxi Weight (MTW)"),
+              (std::vector<std::string>{"Maximum Taxi Weight (MTW)", "(kg)", "79,243"}));
+    source.weightUnit = 1;
+    const Rows lb = SheetRows(source);
+    ASSERT_TRUE(Row(lb, "Maximum Taxi Weight (MTW)"));
+    EXPECT_EQ(*Row(lb, "Maximum Taxi Weight (MTW)"),
+              (std::vector<std::string>{"Maximum Taxi Weight (MTW)", "(lb*)", "174,700"}));
 }
 
 TEST(DataSheet, WeightsAreCutToTheirStepWithThousandsSeparators) {
@@ -324,7 +391,10 @@ TEST(DataSheet, PageShowsTheDimensionedDrawingFittedAboveTheTable) {
         const int frameHeight = table->rect.top - heading->rect.bottom;
         EXPECT_TRUE(box.Width() > 1900 * 8 / 10 || box.Height() > frameHeight * 7 / 10)
             << id << " " << box.Width() << " x " << box.Height() << " in " << frameHeight;
-        EXPECT_TRUE(FindPageText(page, "Outer wing turning radius, min")) << id;
+        // Indented under its thrust heading where the airplane stores an angle for symmetric thrust.
+        EXPECT_TRUE(FindPageText(page, "Outer wing turning radius, min") ||
+                    FindPageText(page, "     Outer wing turning radius, min"))
+            << id;
     }
 }
 

@@ -25,8 +25,8 @@ struct SJetBlastCase {
 
 class JetBlastTables : public testing::TestWithParam<SJetBlastCase> {};
 
-// The sample A320 has one contour per setting: idle level 0 reaching 60 m behind the tail, break away
-// level 1 150 m, take off level 2 450 m.
+// The sample A320 has one contour per setting, all of the slowest level (56 km/h): idle reaching 60 m
+// behind the tail, break away 150 m, take off 450 m.
 TEST_P(JetBlastTables, ImpactLengthsBehindTheTailPerSettingAndSpeed) {
     const SJetBlastCase& c = GetParam();
     CTestUnits units(c.unit);
@@ -38,27 +38,54 @@ TEST_P(JetBlastTables, ImpactLengthsBehindTheTailPerSettingAndSpeed) {
     CBlockDescriptor block;
     ASSERT_TRUE(BuildJetBlastPage(source, block, table));
     std::vector<std::vector<std::string>> expected = {
-        {"Engine thrust", "", "Jet blast impact length", "", ""},
-        {"setting", "", "56 km/h", "80 km/h", "160 km/h"},
+        {"Engine thrust", "", "Jet blast impact length"},
+        {"setting", "", "56 km/h"},
     };
     for (const auto& row : c.rows) expected.push_back(row);
     EXPECT_EQ(TableTexts(table), expected);
+    EXPECT_EQ(table.GetCell(2, 2).alignment, 3);
+}
+
+// A second speed level: a column of its own under the joined heading, "-" centred where a setting has
+// no contour of that level.
+TEST(JetBlast, EachLevelHasItsColumn) {
+    CTestUnits units(UnitCode::Meter);
+    const auto airplane = CopyOfSample(1002);
+    ASSERT_TRUE(airplane);
+    SQODefJetBlastContour faster = airplane->jetBlast.contours.back();
+    ASSERT_EQ(faster.Setting(), 3);
+    faster.header[0] = static_cast<std::uint8_t>(3 | 2 << 4);  // take off at 160 km/h, the same part
+    airplane->jetBlast.contours.push_back(faster);
+    CFakeReportSource source;
+    source.shown.push_back(airplane);
+    CPrintDocument document(std::make_shared<CFixedFontMetrics>());
+    CVpeTable table(document);
+    CBlockDescriptor block;
+    ASSERT_TRUE(BuildJetBlastPage(source, block, table));
+    const std::vector<std::vector<std::string>> expected = {
+        {"Engine thrust", "", "Jet blast impact length", ""},
+        {"setting", "", "56 km/h", "160 km/h"},
+        {"Take off", "(m)", "450", "450"},
+        {"Break away", "(m)", "150", "-"},
+        {"Idle", "(m)", "60", "-"},
+    };
+    EXPECT_EQ(TableTexts(table), expected);
     EXPECT_EQ(table.GetCell(0, 2).joined, 1);
-    EXPECT_EQ(table.GetCell(2, 4).alignment, 3);
-    EXPECT_EQ(table.GetCell(2, 2).alignment, 2);
+    EXPECT_EQ(table.GetCell(3, 3).alignment, 2);
+    EXPECT_EQ(table.GetCell(2, 3).alignment, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(JetBlast, JetBlastTables,
                          testing::Values(SJetBlastCase{"Metres",
                                                        UnitCode::Meter,
-                                                       {{"Take off", "(m)", "-", "-", "450"},
-                                                        {"Break away", "(m)", "-", "150", "-"},
-                                                        {"Idle", "(m)", "60", "-", "-"}}},
+                                                       {{"Take off", "(m)", "450"},
+                                                        {"Break away", "(m)", "150"},
+                                                        {"Idle", "(m)", "60"}}},
                                          SJetBlastCase{"Feet",
                                                        UnitCode::Feet,
-                                                       {{"Take off", "(ft)", "-", "-", "1476"},
-                                                        {"Break away", "(ft)", "-", "492", "-"},
-                                                        {"Idle", "(ft)", "197", "-", "-"}}}),
+                                                       {{"Take off", "(ft)", "1476"},
+                                                        {"Break away", "(ft)", "492"},
+                                                        {"Idle", "(ft)", "197"}}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The filled contour areas of a level style, with the y span they cover.
@@ -94,17 +121,25 @@ TEST(JetBlast, OnePlanPerSettingWithItsContoursScaleAndLegend) {
     CBlockDescriptor block;
     ASSERT_TRUE(BuildJetBlastPage(source, block, table));
     const double s = airplane->HalfWingspan();
-    // The report colours of the levels: take off (level 2) on top, break away 2.4 half spans lower, idle
-    // 4.8 lower; each contour stays within its plan's band.
-    const struct {
-        TColourRef colour;
-        double shift;
-    } levels[] = {{0x00FF3F, 0.0}, {0xFFDF7F, -2.4}, {0xA50000, -4.8}};
-    for (const auto& level : levels) {
-        const SFilled filled = FilledAreas(block, level.colour);
-        EXPECT_GE(filled.count, 2) << level.colour;  // the contour, and its legend square
-        EXPECT_GE(filled.maxY, level.shift * s - s) << level.colour;
+    // The contours are all of level 0 (its report colour): take off on top, break away 2.4 half spans
+    // lower, idle 4.8 lower, each within its plan's band; the legend's one square beside them.
+    const TColourRef level0 = 0xA50000;
+    const SFilled filled = FilledAreas(block, level0);
+    EXPECT_GE(filled.count, 4);
+    for (const double shift : {0.0, -2.4, -4.8}) {
+        int inBand = 0;
+        for (size_t i = 0; i < block.GetCount(); ++i) {
+            const CCadEntity& e = block.GetEntity(static_cast<int>(i));
+            if (e.GetKind() != kEntityArea || !e.m_fillStyle.IsSet() || e.m_fillStyle.m_rgb != level0)
+                continue;
+            CBlockDescriptor one;
+            one.AddEntity(e);
+            CKr2DPoint min, max;
+            if (one.GetExtents(min, max) && std::fabs((min.y + max.y) / 2.0 - shift * s) < 1.2 * s) ++inBand;
+        }
+        EXPECT_GE(inBand, 1) << shift;
     }
+    for (const TColourRef faster : {0x00FF3Fu, 0xFFDF7Fu}) EXPECT_EQ(FilledAreas(block, faster).count, 0);
     EXPECT_EQ(FilledAreas(block, source.fillColour).count, 3);  // three plans
     int labels = 0, legend = 0;
     double tickTop = -1e300, legendBottom = 1e300;
@@ -126,7 +161,7 @@ TEST(JetBlast, OnePlanPerSettingWithItsContoursScaleAndLegend) {
     }
     // Labels every 100 m from the main gear's plan edge back past the idle contour, 60 m behind the tail.
     EXPECT_GE(labels, 5);
-    EXPECT_EQ(legend, 3);
+    EXPECT_EQ(legend, 1);
     // The legend stands above the scale's ticks, not on them.
     EXPECT_GT(legendBottom, tickTop);
 }
@@ -143,9 +178,11 @@ TEST(JetBlast, TakeOffOnlyAndNoContours) {
     CVpeTable table(document);
     CBlockDescriptor block;
     ASSERT_TRUE(BuildJetBlastPage(source, block, table));
-    EXPECT_EQ(TableTexts(table)[1], (std::vector<std::string>{"setting", "", "160 km/h"}));
+    EXPECT_EQ(TableTexts(table)[1], (std::vector<std::string>{"setting", "", "56 km/h"}));
     EXPECT_EQ(TableTexts(table)[3], (std::vector<std::string>{"Break away", "(m)", "-"}));
     EXPECT_EQ(TableTexts(table)[4], (std::vector<std::string>{"Idle", "(m)", "-"}));
+    EXPECT_EQ(table.GetCell(4, 2).alignment, 2);  // a missing length is centred
+    EXPECT_EQ(table.GetCell(2, 2).alignment, 3);
     // One plan: its body is the only area in the document's fill colour.
     EXPECT_EQ(FilledAreas(block, source.fillColour).count, 1);
 

@@ -2,12 +2,16 @@
 // object loadable with the figures of its description; descriptions that are wrong are refused.
 
 #include <gtest/gtest.h>
+#include <json/json.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <regex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -148,6 +152,176 @@ TEST(SampleLibrary, EveryObjectLoadsWithItsFigures) {
     EXPECT_FALSE(placed[2].flag);
     EXPECT_NEAR(placed[2].location.heading, -90.0 * kDegree, 1e-6);
     CQODefDBReader::CloseLibrary();
+}
+
+Json::Value SampleDescription() {
+    std::ifstream in(HANGREL_SAMPLE_DESCRIPTION);
+    Json::Value root;
+    Json::CharReaderBuilder reader;
+    std::string errors;
+    EXPECT_TRUE(Json::parseFromStream(reader, in, &root, &errors)) << errors;
+    return root;
+}
+
+// The figures of each airplane that name no source: every member but the object's own labels, each
+// weight and each estimate has an entry in its "sources" that either names the document's section (as
+// "2.2:", "4-2-0:", "4.2 figure", a book's "Table 2-3" or "Fig. 11.13") or says it is an estimate.
+std::vector<std::string> FiguresWithoutSource(const Json::Value& root) {
+    static const std::set<std::string> labels = {"kind",         "id",      "designation", "history",
+                                                 "manufacturer", "name",    "threeViews",  "sources",
+                                                 "estimate",     "weights", "pageNotes"};
+    static const std::regex section(
+        R"((\b\d+\.\d+(\.\d+)?|\b\d+-\d+-\d+)( figure|:)|Table \d+-\d+|Fig\. \d+\.\d+)");
+    std::vector<std::string> missing;
+    for (const Json::Value& o : root["objects"]) {
+        if (o["kind"].asString() != "airplane") continue;
+        const Json::Value& sources = o["sources"];
+        const std::string id = o["id"].asString();
+        if (!sources["document"].isString() || sources["document"].asString().empty())
+            missing.push_back(id + " document");
+        std::vector<std::string> figures;
+        for (const std::string& key : o.getMemberNames())
+            if (!labels.count(key)) figures.push_back(key);
+        for (const char* group : {"weights", "estimate"})
+            for (const std::string& key : o[group].getMemberNames()) figures.push_back(group + ("." + key));
+        for (const std::string& figure : figures) {
+            const Json::Value& source = sources[figure];
+            const std::string text = source.isString() ? source.asString() : std::string();
+            if (text.rfind("estimate", 0) != 0 && !std::regex_search(text, section))
+                missing.push_back(id + " " + figure);
+        }
+    }
+    return missing;
+}
+
+TEST(SampleLibrary, EveryAirplaneFigureNamesItsSectionOrIsMarkedAnEstimate) {
+    Json::Value root = SampleDescription();
+    EXPECT_EQ(FiguresWithoutSource(root), std::vector<std::string>());
+    // A figure added without a source, one whose source names no section, and a lost document are found.
+    Json::Value& a320 = root["objects"][1];
+    ASSERT_EQ(a320["id"].asInt(), 1002);
+    a320["weights"]["maxTaxi"] = 78400;
+    a320["sources"]["wingspan"] = "Airbus";
+    root["objects"][0]["sources"].removeMember("document");
+    EXPECT_EQ(FiguresWithoutSource(root),
+              (std::vector<std::string>{"1001 document", "1002 wingspan", "1002 weights.maxTaxi"}));
+}
+
+// Each contour's speed level is the description's; for one speed take-off reaches further behind the
+// tail than break-away and break-away further than idle, and for one setting a slower contour reaches
+// further than a faster one.
+TEST(SampleLibrary, JetBlastContoursKeepTheirSpeedLevelsInOrder) {
+    ASSERT_TRUE(CQODefDBReader::OpenLibrary(SampleLibrary(), std::string()));
+    const Json::Value root = SampleDescription();
+    int airplanes = 0;
+    for (const Json::Value& o : root["objects"]) {
+        if (o["kind"].asString() != "airplane") continue;
+        ++airplanes;
+        const auto data =
+            std::dynamic_pointer_cast<const CQODefDataAirplane>(GetObjectData(o["id"].asUInt()));
+        ASSERT_TRUE(data);
+        const Json::Value& described = o["estimate"]["jetBlast"];
+        const std::vector<SQODefJetBlastContour>& contours = data->jetBlast.contours;
+        ASSERT_EQ(contours.size(), described.size()) << o["id"];
+        ASSERT_FALSE(contours.empty()) << o["id"];
+        const double tail = data->NosePosition() - data->OverallLength();
+        std::map<std::pair<int, int>, double> reach;  // (setting, level) to the length behind the tail
+        for (size_t i = 0; i < contours.size(); ++i) {
+            EXPECT_EQ(contours[i].Setting(), described[static_cast<int>(i)]["setting"].asInt());
+            EXPECT_EQ(contours[i].Level(), described[static_cast<int>(i)]["level"].asInt());
+            EXPECT_EQ(contours[i].PartNumber(), 200u + 10u * contours[i].Level() + contours[i].Setting());
+            EXPECT_TRUE(data->drawingParts.FindPart(static_cast<int>(contours[i].PartNumber()), 5)
+                            .elements.elements.size() > 0);
+            reach[{contours[i].Setting(), contours[i].Level()}] = tail - contours[i].FarEndX();
+        }
+        for (const auto& [key, length] : reach) {
+            EXPECT_GT(length, 0.0) << o["id"];
+            const auto weaker = reach.find(std::make_pair(key.first - 1, key.second));
+            const auto faster = reach.find(std::make_pair(key.first, key.second + 1));
+            if (weaker != reach.end()) {
+                EXPECT_GT(length, weaker->second) << o["id"] << " setting " << key.first;
+            }
+            if (faster != reach.end()) {
+                EXPECT_GT(length, faster->second) << o["id"] << " level " << key.second;
+            }
+        }
+        for (int setting = 1; setting <= 3; ++setting)  // every setting has a contour of the slowest level
+            EXPECT_EQ(reach.count(std::make_pair(setting, 0)), 1u) << o["id"] << " setting " << setting;
+    }
+    EXPECT_EQ(airplanes, 5);
+    CQODefDBReader::CloseLibrary();
+}
+
+// The places of the sample's servicing: every fuel point under the wing (inside the plan outline,
+// outboard of the fuselage, so behind the wing's leading edge) and every vehicle train clear of the
+// airplane along its approach, a dolly's half width to either side.
+bool InsideOutline(const SQODefDrawingPart& outline, double x, double y) {
+    bool inside = false;
+    for (const SQODefDrawingElement& e : outline.elements.elements) {
+        const double x1 = e.f[0], y1 = e.f[1];
+        const double x2 = e.type == SQODefDrawingElement::kArc ? e.f[4] : e.f[2];
+        const double y2 = e.type == SQODefDrawingElement::kArc ? e.f[5] : e.f[3];
+        if ((y1 > y) != (y2 > y) && x < (x2 - x1) * (y - y1) / (y2 - y1) + x1) inside = !inside;
+    }
+    return inside;
+}
+
+TEST(SampleLibrary, FuelPointsLieUnderTheWingAndTrainsComeInClearOfTheAirplane) {
+    ASSERT_TRUE(CQODefDBReader::OpenLibrary(SampleLibrary(), std::string()));
+    for (const unsigned id : {1001u, 1002u, 1003u, 1004u, 1005u}) {
+        const auto a = std::dynamic_pointer_cast<const CQODefDataAirplane>(GetObjectData(id));
+        ASSERT_TRUE(a);
+        const SQODefDrawingPart& outline = a->drawingParts.FindPart(1, 5);
+        ASSERT_FALSE(outline.elements.elements.empty());
+        int fuel = 0;
+        for (const SQODefServicePointPosition& p : a->servicePointPositions) {
+            if (p.kind != 4) continue;
+            ++fuel;
+            EXPECT_TRUE(InsideOutline(outline, p.x, p.y)) << id << " fuel point at " << p.x << ", " << p.y;
+        }
+        EXPECT_GE(fuel, 1) << id;
+        int trains = 0;
+        for (const SQODefServiceArrangement& r : a->serviceArrangement.records) {
+            if (r.points.size() < 2) continue;
+            ++trains;
+            const double c = std::cos(r.location.heading), s = std::sin(r.location.heading);
+            for (size_t i = 0; i + 1 < r.points.size(); ++i)
+                for (double t = 0.0; t <= 1.0; t += 0.05) {
+                    const double px = r.points[i].x + t * (r.points[i + 1].x - r.points[i].x);
+                    const double py = r.points[i].y + t * (r.points[i + 1].y - r.points[i].y);
+                    const double x = r.location.x + px * c - py * s, y = r.location.y + px * s + py * c;
+                    for (const double side : {-0.8, 0.0, 0.8})
+                        EXPECT_FALSE(InsideOutline(outline, x - side * s, y + side * c))
+                            << id << " train " << r.key << " at " << x << ", " << y;
+                }
+        }
+        EXPECT_EQ(trains, 1) << id;
+    }
+    CQODefDBReader::CloseLibrary();
+}
+
+// A contour without its speed level, or a second one of a setting and level, is refused: neither can be
+// shown beside the others on the jet-blast page.
+TEST(SampleLibrary, JetBlastContoursNeedAnOwnSpeedLevel) {
+    const struct {
+        const char* change;
+        const char* error;
+    } cases[] = {{"no level", "\"level\" must be a number"},
+                 {"level 8", "\"level\" must be a whole number from 0 to 7"},
+                 {"twice", "two jet-blast contours of one \"setting\" and \"level\""}};
+    for (const auto& c : cases) {
+        Json::Value root = SampleDescription();
+        Json::Value& contours = root["objects"][0]["estimate"]["jetBlast"];
+        const std::string change = c.change;
+        if (change == "no level") contours[0].removeMember("level");
+        else if (change == "level 8") contours[0]["level"] = 8;
+        else contours.append(contours[0]);
+        const std::string path = TestFile("contours.json");
+        std::ofstream(path) << root;
+        std::string error;
+        EXPECT_FALSE(WriteLibraryFromDescription(path, TestFile("contours.hgr3obj"), error)) << c.change;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.change << ": " << error;
+    }
 }
 
 TEST(SampleLibrary, WrongDescriptionsAreRefused) {
