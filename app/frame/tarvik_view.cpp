@@ -164,9 +164,41 @@ void CTarvikView::timerEvent(QTimerEvent* event) {
     FitZoom();
 }
 
+bool CTarvikView::IsPreviewKey(int key) {
+    switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void CTarvikView::keyPressEvent(QKeyEvent* event) {
-    // Arrow and page keys scroll the preview while the view has the focus.
-    if (m_report) QApplication::sendEvent(m_preview, event);
+    // Arrow and page keys scroll the preview while the view has the focus. A key the preview leaves
+    // goes back up to its parent, this view: sent again it would come back again without end. So only
+    // the keys it scrolls by are sent, once, and never one that is on its way back from it.
+    if (m_forwardingKey) {
+        // Back from the preview, unused: the way up stops here, and the send below passes it on once.
+        m_keyCameBack = true;
+        event->accept();
+        return;
+    }
+    const QWidget* focus = QApplication::focusWidget();
+    const bool fromPreview = focus && (focus == m_preview || m_preview->isAncestorOf(focus));
+    if (m_report && !fromPreview && IsPreviewKey(event->key())) {
+        m_forwardingKey = true;
+        m_keyCameBack = false;
+        QApplication::sendEvent(m_preview, event);
+        m_forwardingKey = false;
+        if (!m_keyCameBack) return;
+    }
     QWidget::keyPressEvent(event);
 }
 

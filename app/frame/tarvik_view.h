@@ -77,6 +77,8 @@ private:
     void OnPreviewPage(int page);
     // Ctrl+wheel zooms, Shift+wheel and the plain wheel scroll; true when handled.
     bool HandleWheel(QWheelEvent* event);
+    // The keys the preview scrolls by.
+    static bool IsPreviewKey(int key);
 
     CTarvikDoc& m_doc;
     ReportBuilder m_builder;
@@ -88,6 +90,8 @@ private:
     double m_widthFactor = 0.0;
     double m_heightFactor = 0.0;
     bool m_paperKnown = false;
+    bool m_forwardingKey = false;  // a key is on its way to the preview
+    bool m_keyCameBack = false;    // ... and the preview left it
     std::vector<QImage> m_pictures;
     QBasicTimer m_zoomTimer;
 };

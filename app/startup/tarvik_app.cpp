@@ -175,6 +175,9 @@ void CTarvikApp::CreateFrame() {
     wired.searchHasFocus = [bar] { return bar->SearchBoxHasFocus(); };
     m_leftForm->SetCommands(std::move(wired));
 
+    // F1 of the frame and of the settings dialog open the program's help.
+    frame->SetHelpHandler([](int context) { ShowHelp(context); });
+    CSettingsDlg::SetHelpHandler([](int context) { ShowHelp(context); });
     view.SetReportBuilder([](CTarvikDoc& doc) { return BuildReportDocument(doc); });
     bar->SetHistoryAction([this, frame] { RunObjectHistoryDialog(*m_doc, frame); });
     view.SetFocusKeeper([bar] { return bar->SearchBoxHasFocus(); });

@@ -1,12 +1,13 @@
-// The main frame offscreen: the splitter's minimum column, Ctrl+wheel zoom steps, the zoom refitted after
-// resizing, page pictures in rows, the status panes following the document, the search box's popup, the
-// top bar's lists following document commands.
+// The main frame offscreen: the splitter's minimum column, Ctrl+wheel zoom steps, keys in the view, the
+// zoom refitted after resizing, page pictures in rows, the status panes following the document, the search
+// box's popup, the top bar's lists following document commands, the frame's F1 and F6.
 
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
-#include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <cmath>
@@ -23,12 +24,6 @@
 #include "tests/support/temp_settings.h"
 
 namespace {
-
-void Wait(int milliseconds) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 std::unique_ptr<CPrintDocument> Pages(int count) {
     auto document = std::make_unique<CPrintDocument>();
@@ -102,18 +97,45 @@ TEST_F(MainFrameTest, CtrlWheelZoomsByFivePercentAndShowsThePercentInTheZoomList
     EXPECT_LT(preview->GetPreviewScale(), before * std::pow(1.05, 3));
 }
 
+// A key the preview does not use came back up to the view, which sent it to the preview again, until the
+// stack ran out; page keys given to the view scroll the preview by one step.
+TEST_F(MainFrameTest, KeysThePreviewDoesNotUseLeaveTheProgramRunning) {
+    CTarvikView& view = m_frame->View();
+    CPrintPreview* preview = view.GetPreview();
+    const int keys[] = {Qt::Key_A, Qt::Key_Escape, Qt::Key_F1, Qt::Key_Space, Qt::Key_Return, Qt::Key_Up};
+    const Qt::KeyboardModifiers modifiers[] = {Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier};
+    // The empty grey view, then a report of three pages.
+    for (int pages : {0, 3}) {
+        if (pages > 0) ShowPages(pages);
+        for (QWidget* target : {static_cast<QWidget*>(&view), static_cast<QWidget*>(preview)}) {
+            target->setFocus();
+            for (int key : keys)
+                for (Qt::KeyboardModifiers modifier : modifiers)
+                    QTest::keyClick(target, Qt::Key(key), modifier);
+        }
+    }
+    preview->ShowPreviewPage(1);
+    view.setFocus();
+    QTest::keyClick(&view, Qt::Key_PageDown);
+    EXPECT_EQ(preview->GetCurrentPage(), 2);
+    QTest::keyClick(&view, Qt::Key_End);
+    EXPECT_EQ(preview->GetCurrentPage(), 3);
+    QTest::keyClick(preview, Qt::Key_Home);
+    EXPECT_EQ(preview->GetCurrentPage(), 1);
+}
+
 TEST_F(MainFrameTest, TheZoomIsRefittedAfterTheLastResize) {
     ShowPages(1);
     m_doc->OnCommand(DocumentCommand::kZoomWidth);
     CPrintPreview* preview = m_frame->View().GetPreview();
-    Wait(150);
+    ProcessEventsFor(150);
     const double fitted = preview->GetPreviewScale();
     m_frame->resize(900, 800);
     QCoreApplication::processEvents();
     m_frame->resize(700, 800);
     QCoreApplication::processEvents();
     EXPECT_DOUBLE_EQ(preview->GetPreviewScale(), fitted);  // not yet: the view waits 100 ms
-    Wait(250);
+    ProcessEventsFor(250);
     EXPECT_LT(preview->GetPreviewScale(), fitted);
 }
 
@@ -197,6 +219,48 @@ TEST_F(MainFrameTest, ThePageOrAlignmentOfADocumentCommandShowsInTheTopBarAndKee
     bar.Refresh();
     EXPECT_EQ(bar.SearchBox().count(), 0);
     EXPECT_TRUE(bar.SearchBox().currentText().isEmpty());
+}
+
+// The frame's keys, pressed in its controls: F1 hands the document's help context to the program's help,
+// F6 and Shift+F6 move the focus from pane to pane, from the top bar too.
+TEST(MainFrameKeys, F1OpensTheHelpOfTheDocumentAndF6MovesBetweenThePanes) {
+    TestApplication();
+    CTempSettingsFolder settings;
+    CRegistryFile file(settings.UserPath(), true);
+    CTarvikDoc doc(file);
+    auto* left = new QWidget;
+    auto* tree = new QLineEdit(left);  // stands for the left form's tree
+    auto* search = new QLineEdit;      // stands for the top bar's search box
+    CMainFrame frame(doc, left, search);
+    std::vector<int> helped;
+    frame.SetHelpHandler([&](int context) { helped.push_back(context); });
+    frame.resize(1000, 700);
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    CTarvikView& view = frame.View();
+
+    doc.OnTabChanged(0);
+    view.setFocus();
+    QTest::keyClick(&view, Qt::Key_F1);
+    EXPECT_EQ(helped, std::vector<int>{102});  // the File tab's help
+
+    struct SStep {
+        QWidget* from;
+        Qt::KeyboardModifiers modifiers;
+        QWidget* to;
+    };
+    const SStep steps[] = {
+        {&view, Qt::NoModifier, tree},    {tree, Qt::NoModifier, &view},  {&view, Qt::ShiftModifier, tree},
+        {tree, Qt::ShiftModifier, &view}, {search, Qt::NoModifier, tree}, {search, Qt::ShiftModifier, &view},
+    };
+    for (const SStep& step : steps) {
+        step.from->setFocus();
+        ASSERT_TRUE(step.from->hasFocus());
+        QTest::keyClick(step.from, Qt::Key_F6, step.modifiers);
+        EXPECT_TRUE(step.to->hasFocus())
+            << "from " << step.from->metaObject()->className() << " with " << step.modifiers.toInt();
+    }
 }
 
 TEST(TooltipComboBox, ShowsOnlyTextsThatDoNotFit) {

@@ -31,3 +31,10 @@ bool ProcessEventsUntil(F condition, int maxMilliseconds = 3000) {
     }
     return true;
 }
+
+// Runs the event loop for a while (for a timer of the program to run out).
+inline void ProcessEventsFor(int milliseconds) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
