@@ -78,7 +78,12 @@ void CLeftForm::OnUpdate(int hint) {
         if (id != 0) m_tree->SelectObjectInTree(id);
     }
     if (hint == DocumentHint::kSettings) LoadTree();
-    if (hint == DocumentHint::kCompareMode) ApplyTreeMode();
+    if (hint == DocumentHint::kCompareMode) {
+        ApplyTreeMode();
+        // Out of Compare the tree shows the airplane kept, not the one compared last.
+        if (!m_doc.IsCompareMode() && m_doc.GetShownObjectId(0) != 0)
+            m_tree->SelectObjectInTree(m_doc.GetShownObjectId(0));
+    }
     const bool fileTab = m_doc.IsFileTab();
     m_tree->setVisible(!fileTab);
     BuildCommandButtons(fileTab);
@@ -195,8 +200,8 @@ void CLeftForm::resizeEvent(QResizeEvent* event) {
 void CLeftForm::PollHandOver() {
     const unsigned id = HandOverWord().exchange(0);
     if (id == 0 || id >= kFirstGuidId) return;
-    // In compare mode a handed-over id is dropped.
-    if (m_doc.IsCompareMode()) return;
+    // Dropped while "Add >>" shows: in compare mode, but not on the File tab, which hides it.
+    if (!m_addButton->isHidden()) return;
     m_tree->SelectObjectInTree(id);
 }
 

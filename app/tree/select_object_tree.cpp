@@ -754,7 +754,12 @@ void CSelectObjectTreeCtrl::Refresh(bool dropRecords) {
         BuildObjectNodeList(m_buildFilter);
     }
     FillRootItems();
-    if (remembered != 0 && SelectObjectInTree(remembered)) return;
+    if (remembered != 0 && SelectObjectInTree(remembered)) {
+        // Selected again as it was, not chosen: reported, it would show the object again, in place of
+        // what the document kept (leaving Compare keeps the first airplane, not the one selected last).
+        m_selectionTimer.stop();
+        return;
+    }
     if (GetChildCount(kTreeRoot) > 0) ExpandItem(GetChildItem(kTreeRoot, 0));
 }
 

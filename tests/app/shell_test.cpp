@@ -1,10 +1,12 @@
 // The shell's own parts: the "selobj=" argument, one running copy with the hand-over of an object id and a
-// crashed copy's lock taken over, and the left form's command buttons and "Add"/"Remove" button.
+// crashed copy's lock taken over, and the left form's command buttons and "Add"/"Remove" button, the
+// hand-over beside compare mode, and the airplane kept on leaving Compare.
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QTest>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -174,6 +176,36 @@ TEST_F(LeftFormTest, AHandedOverIdIsSelectedOutsideCompareModeOnly) {
     HandOverWord() = 1000001;
     m_form->PollHandOver();
     EXPECT_EQ(HandOverWord().load(), 0u);
+}
+
+// The "Add >>" button, not compare mode, drops a handed-over id: on the File tab it is hidden, and the id
+// is selected in the tree.
+TEST_F(LeftFormTest, AHandedOverIdIsSelectedOnTheFileTabInCompareMode) {
+    m_doc->OnTabChanged(2);
+    m_doc->OnTabChanged(0);
+    ASSERT_TRUE(m_doc->IsCompareMode());
+    HandOverWord() = 1004;
+    m_form->PollHandOver();
+    EXPECT_EQ(HandOverWord().load(), 0u);
+    EXPECT_EQ(m_form->Tree().GetSelectedObjectId(), 1004u);
+}
+
+// Five airplanes added with the button, then back to the Overview: the first stays, also once the tree
+// has had the time to report its selection (it had the airplane added last selected).
+TEST_F(LeftFormTest, LeavingCompareKeepsTheFirstAirplane) {
+    m_doc->OnTabChanged(2);
+    const unsigned order[] = {1004, 1001, 1002, 1003, 1005};
+    for (unsigned id : order) {
+        ASSERT_TRUE(m_form->Tree().SelectObjectInTree(id));
+        m_form->UpdateAddButton();
+        QTest::mouseClick(&m_form->AddButton(), Qt::LeftButton);
+    }
+    ASSERT_EQ(m_doc->GetShownCount(), 5);
+    m_doc->OnTabChanged(1);
+    ProcessEventsFor(3 * CSelectObjectTreeCtrl::kSelectionDelayMs);
+    ASSERT_EQ(m_doc->GetShownCount(), 1);
+    EXPECT_EQ(m_doc->GetShownObjectId(0), order[0]);
+    EXPECT_EQ(m_form->Tree().GetSelectedObjectId(), order[0]);
 }
 
 TEST(LibraryFailure, SaysWhyWhenTheReaderKnows) {
