@@ -267,7 +267,13 @@ bool CQODefCadTrailer::SideWheelGroups(std::size_t u, std::vector<CQODefGadgetDa
         CQODefGadgetDataWheel group;
         if (GetLeafCalcData().GetWheelGroup(entry.groupNumber, group)) {
             groups.push_back(std::move(group));
-            placements.push_back(sides[k]);
+            // The calculation's placement gives the group's height and roll. Its x is the group's place
+            // along the whole trailer when the pose was set (the unit's shift behind the unit ahead
+            // included), along the unit when the trailer was driven over a path; the unit's own placement
+            // already shifts the unit, so the group stands at its own x along the unit.
+            CMatrix3D side = sides[k];
+            side.Set(0, 3, entry.storedX);
+            placements.push_back(side);
         } else {
             all = false;
         }

@@ -68,6 +68,8 @@ private:
     // The drawbar's side frame from the calculation; the unit's placement where the calculation left it
     // unset.
     const CMatrix3D& DrawbarPlacement(std::size_t unit) const;
+    // The unit's wheel groups in the order of its side placements, each placed in the unit's side frame;
+    // false when a group cannot be fetched (it is left out with its placement).
     bool SideWheelGroups(std::size_t unit, std::vector<CQODefGadgetDataWheel>& groups,
                          std::vector<CMatrix3D>& placements) const;
     void PlanTransforms(int view, std::vector<CMatrix3D>& transforms) override;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -388,6 +389,58 @@ TEST(TrailerPlan, EachUnitsCouplingStandsAtItsOwnRearPoint) {
                                                     CMatrix3D(rear[u], 0.0, 1.0)));
             }
     EXPECT_EQ(found, 2u);
+}
+
+// A dolly and a trailer whose bodies do not overlap along x, wheels shown: in the side view and in the side
+// plan each unit's tyres stand under its own body, the second unit's too (its shift behind the dolly counted
+// once).
+TEST(TrailerSideView, EachUnitsWheelsStandUnderItsOwnBody) {
+    auto data = MakeTrailer(3.0f);
+    data->units.push_back(MakeTrailer(7.0f)->units.front());
+    const double bodies[2][2] = {{-1.0, 2.0}, {-2.0, 6.0}};  // along each unit, its axle at 0
+    for (int u = 0; u < 2; ++u) StoreBody(*data, 20 * u, bodies[u][0], bodies[u][1]);
+    CQODefCalcTrailer calc(*data, 1);
+    calc.GetWrittenSet()->SetMode(3);
+    calc.GetWrittenSet()->SetStyle(7, CCadStyle(0x404040));
+    CQODefCadTrailer cad(calc);
+    // Where each unit's placement puts its body (the trailer stands straight and level).
+    std::pair<double, double> under[2];
+    for (std::size_t u = 0; u < 2; ++u) {
+        const double x = calc.GetUnitPoses()[u].body.At(0, 3);
+        under[u] = {x + bodies[u][0], x + bodies[u][1]};
+    }
+    ASSERT_LT(under[1].second, under[0].first);
+
+    CBlockDescriptor view, plan;
+    ASSERT_TRUE(cad.DrawView(view, true));
+    CBlockPtrList items;
+    std::vector<CMatrix3D> transforms;
+    ASSERT_TRUE(cad.DrawPlan(items));
+    ASSERT_TRUE(cad.GetWheelTransforms(transforms));
+    ASSERT_EQ(items.size(), transforms.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        CBlockDescriptor placed = *items[i];
+        placed.Transform(transforms[i]);
+        plan.AppendBlock(placed, CCadStyle());
+    }
+    for (const auto& [name, drawn] :
+         {std::pair<const char*, const CBlockDescriptor*>{"view", &view}, {"plan", &plan}}) {
+        std::size_t tyres[2] = {0, 0};
+        for (const CCadEntity& e : drawn->m_entities) {
+            if (e.GetKind() != kEntityPolyline) continue;  // the tyres; bodies are lines or references
+            CKr2DPoint lo(DBL_MAX, DBL_MAX), hi(-DBL_MAX, -DBL_MAX);
+            e.GrowExtents(lo, hi);
+            bool found = false;
+            for (std::size_t u = 0; u < 2; ++u) {
+                if (lo.x < under[u].first - 1e-9 || hi.x > under[u].second + 1e-9) continue;
+                ++tyres[u];
+                found = true;
+            }
+            EXPECT_TRUE(found) << name << ": a tyre from x " << lo.x << " to " << hi.x << " under no body";
+        }
+        EXPECT_GT(tyres[0], 0u) << name;
+        EXPECT_GT(tyres[1], 0u) << name;
+    }
 }
 
 // --- sample vehicles
