@@ -332,22 +332,22 @@ bool CopyAttributeTable(const std::string& table, const std::set<int>& textAttrs
     CKrSQLite& db = Db();
     if (textAttrs.empty()) return db.CopyTable(table, "memDB", "main", table);
     if (!db.CopyTableSchema("main", table, "memDB", table)) return false;
-    // memDB's columns passed the plain-name check of the schema copy.
+    // memDB's columns passed the plain-name check of the schema copy; they may still be SQL words.
     CKrSQLiteTable info = db.GetTable("PRAGMA memDB.table_info(" + table + ")");
     std::string columns;
     std::string values;
     for (int row = 0; row < info.GetRows(); ++row) {
         info.SetRow(row);
         const std::string name = info.GetText(1);
-        columns += (row ? "," : "") + name;
+        columns += (row ? "," : "") + KrQuoteName(name);
         values += row ? "," : "";
         if (IsTextColumn(name, textAttrs)) {
-            const std::string value = "src." + name;
+            const std::string value = "src." + KrQuoteName(name);
             values += "CASE WHEN substr(" + value + ",1,2)='##' THEN COALESCE((SELECT tx.fText_" + language +
                       " FROM memDB.tTexts tx WHERE tx.fTextId=CAST(substr(" + value +
                       ",3) AS INTEGER)),'') ELSE " + value + " END";
         } else {
-            values += "src." + name;
+            values += "src." + KrQuoteName(name);
         }
     }
     return db.Exec("INSERT INTO memDB." + table + "(" + columns + ") SELECT " + values + " FROM main." +

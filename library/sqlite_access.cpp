@@ -66,6 +66,15 @@ int Bind(sqlite3_stmt* statement, const CKrSQLiteParams& params) {
 
 }  // namespace
 
+std::string KrQuoteName(const std::string& name) {
+    std::string quoted = "\"";
+    for (char c : name) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
 int KrTextToInt(const char* text) {
     if (text == nullptr) return 0;
     while (*text == ' ' || (*text >= '\t' && *text <= '\r')) ++text;
@@ -299,10 +308,10 @@ bool CKrSQLite::CopyTableSchema(const std::string& srcSchema, const std::string&
                 "unusable column name or type in " + table + " (" + std::to_string(SQLITE_ERROR) + ")";
             return false;
         }
-        sql += name + " " + type;
+        sql += KrQuoteName(name) + " " + type;
         if (info.GetInt(3) != 0) sql += " NOT NULL";
         sql += ",";
-        if (info.GetInt(5) != 0) keys += (keys.empty() ? "" : ",") + name;
+        if (info.GetInt(5) != 0) keys += (keys.empty() ? "" : ",") + KrQuoteName(name);
     }
     if (!keys.empty()) {
         sql += " PRIMARY KEY(" + keys + "));";

@@ -20,6 +20,10 @@ using CKrSQLiteStatement = std::unique_ptr<sqlite3_stmt, SKrSQLiteFinalizer>;
 using CKrSQLiteParam = std::variant<std::int64_t, std::string>;
 using CKrSQLiteParams = std::vector<CKrSQLiteParam>;
 
+// A name as an SQL identifier: in double quotes, its own double quotes doubled. Names read from a library
+// file may be SQL words ("select", "order") that unquoted would end the statement they are put in.
+std::string KrQuoteName(const std::string& name);
+
 // atoi as SQLite texts need it: leading blanks, a sign, digits up to the first other character; 0 for
 // null or no digits; saturates instead of overflowing.
 int KrTextToInt(const char* text);

@@ -479,6 +479,46 @@ void PackageSeeds(const fs::path& root) {
     fs::remove_all(work);
 }
 
+// Libraries whose columns the program does not read are named like SQL words (in every table the reader
+// copies, a primary key among them), or with names and types the copies refuse.
+void SqlWordColumnSeeds(const fs::path& root) {
+    CSeedWriter w(root, "fuzz_library_file");
+    const fs::path path = root / "sql-words.hgr3obj";
+    const char* const alterations[] = {
+        "ALTER TABLE tAttribData_1 ADD COLUMN \"select\" TEXT;"
+        "UPDATE tAttribData_1 SET \"select\"='x';"
+        "ALTER TABLE tAttribData_4 ADD COLUMN \"from\" REAL;"
+        "ALTER TABLE tObjData ADD COLUMN \"order\" TEXT;"
+        "ALTER TABLE tTexts ADD COLUMN \"group\" TEXT;"
+        "ALTER TABLE tAttribInfo RENAME TO tOld;"
+        "CREATE TABLE tAttribInfo(\"where\" INTEGER PRIMARY KEY, fAttrId INTEGER, fValueType INTEGER);"
+        "INSERT INTO tAttribInfo(fAttrId, fValueType) SELECT fAttrId, fValueType FROM tOld;"
+        "DROP TABLE tOld;",
+        "ALTER TABLE tAttribData_1 ADD COLUMN \"a\"\"); DROP TABLE tObjData; --\" TEXT;",
+        "ALTER TABLE tAttribData_2 ADD COLUMN fNote \"TEXT; DROP\";",
+    };
+    for (const char* alteration : alterations) {
+        CQODefDataTruck truck;
+        truck.head.objectId = 1001;
+        truck.head.designation = "Tractor";
+        SLibraryRowExtras extras;
+        extras.attributes = {{1, "##1"}, {101, "Tractor"}};
+        CObjectLibraryWriter writer;
+        if (!writer.Create(path.string()) || !writer.AddAttributeInfo(1, 20) || !writer.AddText(1, "text") ||
+            !writer.AddObject(truck, extras) || !writer.Finish()) {
+            std::fprintf(stderr, "library not written: %s\n", writer.GetErrorText().c_str());
+            return;
+        }
+        sqlite3* db = nullptr;
+        const bool altered = sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
+                             sqlite3_exec(db, alteration, nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close(db);
+        if (altered) w.AddBytes(ReadBytes(path));
+        else std::fprintf(stderr, "library not altered: %s\n", alteration);
+    }
+    fs::remove(path);
+}
+
 // Printer set-ups: the default, a named landscape one with margins, and the largest values allowed.
 void PrinterSetupSeeds(const fs::path& root) {
     CSeedWriter w(root, "fuzz_printer_setup");
@@ -547,6 +587,7 @@ int main(int argc, char** argv) {
     PrinterSetupSeeds(root);
     CommandLineSeeds(root);
     UnitDocumentSeeds(root);
+    SqlWordColumnSeeds(root);
     if (argc > 2) LibrarySeeds(root, argv[2]);
     if (argc > 3) SampleLibrarySeeds(root, argv[3]);
     return 0;

@@ -410,6 +410,47 @@ TEST(ObjectLibraryReaderOpen, FailuresTellWhy) {
     CQODefDBReader::CloseLibrary();
 }
 
+// Columns the program does not read are carried along by the copies whatever SQL word names them; what the
+// copies cannot take is refused with the table it is in, never with SQLite's syntax error.
+TEST(ObjectLibraryReaderOpen, ColumnsNamedLikeSqlWordsAreCopied) {
+    ASSERT_TRUE(CQODefDBReader::OpenLibrary(
+        MakeLibrary(
+            "sql-words.hgr3obj",
+            "ALTER TABLE tAttribData_1 ADD COLUMN \"select\" TEXT;"
+            "UPDATE tAttribData_1 SET \"select\"='chosen' WHERE fObjId='1001';"
+            "ALTER TABLE tAttribData_3 ADD COLUMN \"from\" REAL;"
+            "ALTER TABLE tObjData ADD COLUMN \"order\" TEXT;"
+            "ALTER TABLE tTexts ADD COLUMN \"group\" TEXT;"
+            "ALTER TABLE tAttribInfo RENAME TO tOldInfo;"
+            "CREATE TABLE tAttribInfo(\"where\" INTEGER PRIMARY KEY, fAttrId INTEGER, fValueType INTEGER);"
+            "INSERT INTO tAttribInfo(fAttrId, fValueType) SELECT fAttrId, fValueType FROM tOldInfo;"),
+        kLibraryKey))
+        << CQODefDBReader::GetOpenErrorText();
+    EXPECT_EQ(Db().QueryText("", "SELECT \"select\" FROM memDB.tAttribData_1 WHERE fObjId='1001'"), "chosen");
+    EXPECT_EQ(Db().QueryText("", "SELECT f7 FROM memDB.tAttribData_1 WHERE fObjId='1001'"),
+              "Heron's \"Gold\" edition");
+    EXPECT_EQ(Db().QueryText("", "SELECT COUNT(\"where\") FROM memDB.tAttribInfo"), "6");
+    SQODefListQuery query;
+    query.termAttrIds = {3, 7};
+    query.likeText = "gold";
+    SQODefListCursor cursor;
+    SQODefListRow row;
+    ASSERT_TRUE(CQODefDBReader::QueryObjectList(cursor, query, row));
+    EXPECT_EQ(row.info.objectId, 1001u);
+
+    for (const char* damage : {"ALTER TABLE tAttribData_1 ADD COLUMN \"select x\" TEXT",
+                               "ALTER TABLE tObjData ADD COLUMN \"1st\" TEXT",
+                               "ALTER TABLE tTexts ADD COLUMN fNote \"TEXT; DROP\""}) {
+        SCOPED_TRACE(damage);
+        EXPECT_FALSE(
+            CQODefDBReader::OpenLibrary(MakeLibrary("sql-words-refused.hgr3obj", damage), kLibraryKey));
+        EXPECT_EQ(CQODefDBReader::GetOpenError(), EQODefOpenError::RefusedContent);
+        const std::string& text = CQODefDBReader::GetOpenErrorText();
+        EXPECT_NE(text.find("unusable column name or type in t"), std::string::npos) << text;
+    }
+    CQODefDBReader::CloseLibrary();
+}
+
 // Unknown ids of the GUID range have no text; they must not find a row whose id is empty.
 TEST(ObjectLibraryReaderOpen, IdsWithoutTextFindNothing) {
     ASSERT_TRUE(CQODefDBReader::OpenLibrary(

@@ -215,15 +215,22 @@ TEST(KrSQLite, CopyTableSchemaStatements) {
         "schema.db", "CREATE TABLE t(a INTEGER NOT NULL, b TEXT, PRIMARY KEY(a));"
                      "CREATE TABLE u(a INTEGER NOT NULL, b TEXT);"
                      "CREATE TABLE v(x DECIMAL(10, 2), y, z VARCHAR(20) NOT NULL, PRIMARY KEY(z, x));"
-                     "INSERT INTO t VALUES (1, 'p'), (2, 'q');");
+                     "CREATE TABLE k(\"select\" TEXT, \"order\" INTEGER NOT NULL, PRIMARY KEY(\"order\"));"
+                     "INSERT INTO t VALUES (1, 'p'), (2, 'q');"
+                     "INSERT INTO k VALUES ('chosen', 3);");
     const struct {
         const char* table;
         const char* target;
         const char* statement;
     } cases[] = {
-        {"t", "", "CREATE TABLE memDB.t(a INTEGER NOT NULL,b TEXT, PRIMARY KEY(a));"},
-        {"u", "", "CREATE TABLE memDB.u(a INTEGER NOT NULL,b TEXT);"},
-        {"v", "w", "CREATE TABLE memDB.w(x DECIMAL(10, 2),y ,z VARCHAR(20) NOT NULL, PRIMARY KEY(x,z));"},
+        {"t", "", "CREATE TABLE memDB.t(\"a\" INTEGER NOT NULL,\"b\" TEXT, PRIMARY KEY(\"a\"));"},
+        {"u", "", "CREATE TABLE memDB.u(\"a\" INTEGER NOT NULL,\"b\" TEXT);"},
+        {"v", "w",
+         "CREATE TABLE memDB.w(\"x\" DECIMAL(10, 2),\"y\" ,\"z\" VARCHAR(20) NOT NULL, PRIMARY "
+         "KEY(\"x\",\"z\"));"},
+        // Column names read from the file are quoted: SQL words among them stay names.
+        {"k", "",
+         "CREATE TABLE memDB.k(\"select\" TEXT,\"order\" INTEGER NOT NULL, PRIMARY KEY(\"order\"));"},
     };
     CKrSQLite db;
     ASSERT_TRUE(db.Open(path, nullptr));
@@ -242,6 +249,8 @@ TEST(KrSQLite, CopyTableSchemaStatements) {
     ASSERT_TRUE(db.CopyTable("t2", "memDB", "main", "t"));
     EXPECT_EQ(log.statements.back(), "INSERT INTO memDB.t2 SELECT * FROM main.t");
     EXPECT_EQ(db.QueryText("", "SELECT group_concat(b) FROM memDB.t2"), "p,q");
+    ASSERT_TRUE(db.CopyTable("k2", "memDB", "main", "k"));
+    EXPECT_EQ(db.QueryText("", "SELECT \"select\" || \"order\" FROM memDB.k2"), "chosen3");
     EXPECT_FALSE(db.CopyTable("", "memDB", "main", "t"));  // memDB.t exists already
 }
 
