@@ -69,10 +69,11 @@ bool CFileDescriptor::Close() {
     return fd < 0 || ::close(fd) == 0;
 }
 
-bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, std::string& problem) {
+bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, std::string& problem,
+                           EPathLinks links) {
     std::error_code ec;
     fs::path target = path;
-    if (fs::is_symlink(target, ec)) {
+    if (links == EPathLinks::Follow && fs::is_symlink(target, ec)) {
         const fs::path resolved = fs::weakly_canonical(target, ec);
         if (!ec) target = resolved;
     }
@@ -85,7 +86,9 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, st
         }
     }
     struct stat old {};
-    const bool exists = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    const int found =
+        links == EPathLinks::Follow ? ::stat(target.c_str(), &old) : ::lstat(target.c_str(), &old);
+    const bool exists = found == 0 && S_ISREG(old.st_mode);
     std::string temp;
     const int fd = CreateFileBeside(target.string(), temp);
     if (fd < 0) {
@@ -109,7 +112,7 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, st
         ::unlink(temp.c_str());
         return false;
     }
-    if (exists && old.st_nlink > 1) {
+    if (links == EPathLinks::Follow && exists && old.st_nlink > 1) {
         // A rename would cut the file off from its other names: it is rewritten in place, with the
         // complete new content safely beside it until the file is whole.
         const CFileDescriptor out(::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK));
@@ -136,10 +139,15 @@ bool SyncFolder(const std::string& folder) {
     return fd.Get() >= 0 && ::fsync(fd.Get()) == 0;
 }
 
-EFileRead ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string& bytes) {
+EFileRead ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string& bytes,
+                          EPathLinks links) {
     // Non-blocking, so that opening a pipe does not wait for a writer; it is refused below.
-    const CFileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (fd.Get() < 0) return errno == ENOENT || errno == ENOTDIR ? EFileRead::Missing : EFileRead::Failed;
+    const int noLink = links == EPathLinks::Name ? O_NOFOLLOW : 0;
+    const CFileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | noLink));
+    if (fd.Get() < 0) {
+        if (errno == ELOOP && noLink) return EFileRead::NotRegular;
+        return errno == ENOENT || errno == ENOTDIR ? EFileRead::Missing : EFileRead::Failed;
+    }
     struct stat info {};
     if (::fstat(fd.Get(), &info) != 0) return EFileRead::Failed;
     if (!S_ISREG(info.st_mode)) return EFileRead::NotRegular;

@@ -243,7 +243,7 @@ int ReadUsageReportFile(const std::string& path, Json::Value& value, bool compre
     try {
         std::string content;
         const std::size_t limit = compressed ? kMaxCompressedBytes + kLengthFieldBytes : kMaxReportTextBytes;
-        if (ReadRegularFile(path, limit, content) != EFileRead::Ok) return 1;
+        if (ReadRegularFile(path, limit, content, EPathLinks::Name) != EFileRead::Ok) return 1;
         if (!compressed) return ParseJsonText(content.data(), content.data() + content.size(), value) ? 0 : 1;
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(content.data());
         const std::uint8_t* payload = nullptr;
@@ -270,7 +270,7 @@ int WriteUsageReportFile(const std::string& path, const Json::Value& value, bool
             }
         }
         std::string problem;
-        return ReplaceFileAtomically(path, content, problem) ? 0 : 1;
+        return ReplaceFileAtomically(path, content, problem, EPathLinks::Name) ? 0 : 1;
     } catch (const std::bad_alloc&) {
         return 1;
     }

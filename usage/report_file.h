@@ -53,10 +53,11 @@ bool FindPrefixedPayload(const std::uint8_t* bytes, std::size_t size, const std:
                          std::size_t& length);
 
 // Reads a file of the given form into the value: 0 on success, 1 on failure (missing, not a regular
-// file, too large, damaged).
+// file, a symbolic link, too large, damaged).
 int ReadUsageReportFile(const std::string& path, Json::Value& value, bool compressed);
 // Writes the value as a file of the given form, replacing the file as a whole: 0 on success, 1 when
-// compression fails or the file cannot be written. The compressed form is always one-line text.
+// compression fails or the file cannot be written. The compressed form is always one-line text. A link
+// or another hard link at the path is replaced by the file, never written through.
 int WriteUsageReportFile(const std::string& path, const Json::Value& value, bool styled, bool compressed);
 
 }  // namespace Qs

@@ -1,11 +1,15 @@
 #include "usage/usage_manager.h"
 
+#include <sys/stat.h>
 #include <sys/utsname.h>
+#include <unistd.h>
 
 #include <QWidget>
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <ctime>
+#include <filesystem>
 #include <mutex>
 
 #include "settings/product_texts.h"
@@ -149,12 +153,54 @@ std::string CQssUsageReportManagerBase::GetPlatformText() const {
     return GetPlatformName() + "::" + GetArchitecture() + "::" + GetSystemMajorVersion();
 }
 
-std::string CQssUsageReportManagerBase::GetReportFilePath() {
-    const std::string folder = GetReportFolder();
+namespace {
+
+std::string ReportFileIn(const std::string& folder, int fileNumber, std::uint32_t product) {
     if (folder.empty()) return std::string();  // never a file in the root or the working folder
     const char* separator = folder.back() == '/' ? "" : "/";
-    return Qs::FormatText("%s%sUsageReport_%d_%u.rpt", folder.c_str(), separator, GetReportFileNumber(),
-                          GetProductNumber());
+    return Qs::FormatText("%s%sUsageReport_%d_%u.rpt", folder.c_str(), separator, fileNumber, product);
+}
+
+// A regular file of this user's own at the path itself (a link is nobody's file here).
+bool IsOwnRegularFile(const std::string& path) {
+    struct stat info {};
+    return !path.empty() && ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           info.st_uid == ::geteuid();
+}
+
+}  // namespace
+
+std::string CQssUsageReportManagerBase::GetReportFilePath() {
+    return ReportFileIn(GetReportFolder(), GetReportFileNumber(), GetProductNumber());
+}
+
+std::string CQssUsageReportManagerBase::GetEarlierReportFilePath() {
+    return ReportFileIn(GetEarlierReportFolder(), GetReportFileNumber(), GetProductNumber());
+}
+
+bool CQssUsageReportManagerBase::LoadReportFile(Qs::CQsUsageReport& report) {
+    report.path = GetReportFilePath();
+    if (report.path.empty()) return false;
+    if (report.Load()) return true;
+    struct stat info {};
+    if (::lstat(report.path.c_str(), &info) == 0 || errno != ENOENT)
+        return false;  // the user's own, damaged: replaced
+    // Another user's file, or a link, in a folder that others write is none of this user's sessions.
+    const std::string earlier = GetEarlierReportFilePath();
+    std::error_code ec;
+    if (!IsOwnRegularFile(earlier) || std::filesystem::equivalent(earlier, report.path, ec)) return false;
+    const std::string own = report.path;
+    report.path = earlier;
+    const bool loaded = report.Load();
+    report.path = own;
+    if (loaded) m_tookEarlierReport = true;
+    return loaded;
+}
+
+void CQssUsageReportManagerBase::RemoveEarlierReport() {
+    if (!std::exchange(m_tookEarlierReport, false)) return;
+    const std::string earlier = GetEarlierReportFilePath();
+    if (IsOwnRegularFile(earlier)) static_cast<void>(::unlink(earlier.c_str()));
 }
 
 void CQssUsageReportManagerBase::BeginSession() {
@@ -172,8 +218,7 @@ void CQssUsageReportManagerBase::BeginSession() {
 void CQssUsageReportManagerBase::StartHandOverWhenDue() {
     if (!m_collecting || m_handOverStarted) return;
     auto report = std::make_unique<Qs::CQsUsageReport>();
-    report->path = GetReportFilePath();
-    if (report->path.empty() || !report->Load()) return;  // a first run has no file yet
+    if (!LoadReportFile(*report)) return;  // a first run has no file yet
 
     std::int64_t interval = kDefaultIntervalDays;
     std::uint32_t days = 0;
@@ -234,15 +279,12 @@ void CQssUsageReportManagerBase::EndSession() {
 
     std::uint32_t uncompressed = 0;
     const bool compressed = !(ReadMachineDword(kUncompressedValue, uncompressed) && uncompressed == 1);
-    const std::string path = GetReportFilePath();
-    if (path.empty()) return;
     Qs::CQsUsageReport file;
-    file.path = path;
-    if (file.Load()) {
+    if (LoadReportFile(file)) {
         if (file.guid != m_session->guid) file.guid = m_session->guid;
-        if (file.Merge(*m_session)) static_cast<void>(file.Save(compressed));
-    } else {
-        m_session->path = path;
+        if (file.Merge(*m_session) && file.Save(compressed)) RemoveEarlierReport();
+    } else if (!file.path.empty()) {
+        m_session->path = file.path;
         m_session->lastSend = StoredTime(CurrentTime() - kFirstFileBackDating);
         static_cast<void>(m_session->Save(compressed));
     }
@@ -283,7 +325,16 @@ void CQssUsageReportManager::SetLibraryNumbers(int release, int build) {
 
 std::string CQssUsageReportManager::GetRegistryKey() const { return GetProductRegistryKey(); }
 
-std::string CQssUsageReportManager::GetReportFolder() { return m_settings.GetDataFolder(); }
+std::string CQssUsageReportManager::GetReportFolder() {
+    // Beside the user's settings, which only that user writes; a user scope that is not written (the
+    // machine's own file) gives no folder of the user's.
+    CRegistryFile& user = Registry().User();
+    if (!user.IsWritable()) return std::string();
+    const std::filesystem::path folder = std::filesystem::path(user.Path()).parent_path();
+    return folder.is_absolute() ? folder.string() : std::string();
+}
+
+std::string CQssUsageReportManager::GetEarlierReportFolder() { return m_settings.GetDataFolder(); }
 
 void CQssUsageReportManager::AddCustomValues(Qs::CQsUsageReport& report) {
     report.AddCustomValue("1", "HGRDataVer", false);

@@ -41,7 +41,10 @@ public:
     virtual int GetReportFileNumber() const = 0;
     virtual std::uint32_t GetProductNumber() const = 0;
     virtual std::string GetRegistryKey() const = 0;
+    // The folder of this user's report file; empty when the user has none (nothing is then written).
     virtual std::string GetReportFolder() = 0;
+    // Where an earlier release kept the report file, when anywhere: its sessions are taken over once.
+    virtual std::string GetEarlierReportFolder() { return std::string(); }
     virtual std::string GetPlatformName() const = 0;
     virtual void AddCustomValues(Qs::CQsUsageReport& report) = 0;
     virtual int ShowConsentDialog() = 0;
@@ -77,6 +80,8 @@ public:
 
     // "<report folder>/UsageReport_<file number>_<product number>.rpt"; empty without a report folder.
     std::string GetReportFilePath();
+    // The same name in the earlier report folder; empty without one.
+    std::string GetEarlierReportFilePath();
     // The login text "<platform>::<architecture>::<major version>".
     std::string GetPlatformText() const;
     const Qs::CQsUsageReport* SessionReport() const { return m_session.get(); }
@@ -92,6 +97,12 @@ protected:
 
 private:
     struct SSendShared;
+    // Loads the user's report file; while the user has none, the report an earlier release left in its
+    // folder, when it is the user's own (a regular file the user owns, no link), which is then saved
+    // as the user's file.
+    bool LoadReportFile(Qs::CQsUsageReport& report);
+    // Removes the earlier release's report once the user's file holds its sessions.
+    void RemoveEarlierReport();
     void StartHandOverWhenDue();
     // Asks the thread to stop, waits up to m_stopWait, then joins it or leaves it to end on its own.
     void StopHandOver();
@@ -102,12 +113,15 @@ private:
     std::unique_ptr<Qs::CQsUsageReport> m_session;
     bool m_collecting = false;
     bool m_ask = false;
-    bool m_handOverStarted = false;  // at most one hand-over per run
+    bool m_handOverStarted = false;    // at most one hand-over per run
+    bool m_tookEarlierReport = false;  // the user's file is to hold the earlier release's report
     std::thread m_sendThread;
     std::shared_ptr<SSendShared> m_shared;
 };
 
-// This program's usage manager: its product key, data folder, platform, custom values and consent dialog.
+// This program's usage manager: its product key, report folders, platform, custom values and consent
+// dialog. The report file lies in the folder of the user's settings file, which only that user writes;
+// earlier releases kept it in the data folder, which every user of the machine shares.
 class CQssUsageReportManager : public CQssUsageReportManagerBase {
 public:
     static constexpr std::uint32_t kProductNumber = 301;
@@ -125,6 +139,7 @@ public:
     std::uint32_t GetProductNumber() const override { return kProductNumber; }
     std::string GetRegistryKey() const override;
     std::string GetReportFolder() override;
+    std::string GetEarlierReportFolder() override;
     std::string GetPlatformName() const override { return "Linux"; }
     void AddCustomValues(Qs::CQsUsageReport& report) override;
     int ShowConsentDialog() override;

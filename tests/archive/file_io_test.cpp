@@ -52,24 +52,27 @@ TEST(ReplaceFileAtomically, NewFilesFollowTheUmaskReplacedOnesKeepTheirMode) {
         {077, std::nullopt, 0600}, {077, 0644, 0644},         {022, 0604, 0604},
         {000, 0600, 0600},
     };
-    for (const auto& c : cases) {
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        const fs::path file = folder / "report.pdf";
-        if (c.oldMode) {
-            std::ofstream(file) << "old";
-            ASSERT_EQ(::chmod(file.c_str(), *c.oldMode), 0);
+    for (const EPathLinks links : {EPathLinks::Follow, EPathLinks::Name}) {
+        for (const auto& c : cases) {
+            fs::remove_all(folder);
+            fs::create_directories(folder);
+            const fs::path file = folder / "report.pdf";
+            if (c.oldMode) {
+                std::ofstream(file) << "old";
+                ASSERT_EQ(::chmod(file.c_str(), *c.oldMode), 0);
+            }
+            std::string problem;
+            {
+                const CUmaskGuard mask(c.umask);
+                ASSERT_TRUE(ReplaceFileAtomically(file.string(), "new", problem, links)) << problem;
+            }
+            const std::string what = "umask " + std::to_string(c.umask) + ", old mode " +
+                                     std::to_string(c.oldMode.value_or(0)) + ", links " +
+                                     std::to_string(static_cast<int>(links));
+            EXPECT_EQ(ModeOf(file.string()), c.expected) << what;
+            EXPECT_EQ(Content(file), "new") << what;
+            EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << what;
         }
-        std::string problem;
-        {
-            const CUmaskGuard mask(c.umask);
-            ASSERT_TRUE(ReplaceFileAtomically(file.string(), "new", problem)) << problem;
-        }
-        const std::string what =
-            "umask " + std::to_string(c.umask) + ", old mode " + std::to_string(c.oldMode.value_or(0));
-        EXPECT_EQ(ModeOf(file.string()), c.expected) << what;
-        EXPECT_EQ(Content(file), "new") << what;
-        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << what;
     }
     fs::remove_all(folder);
 }
@@ -98,5 +101,48 @@ TEST(ReplaceFileAtomically, ReplacedFileKeepsItsGroup) {
     EXPECT_EQ(info.st_gid, other);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
     EXPECT_EQ(Content(file), "new");
+    fs::remove_all(folder);
+}
+
+// Where only the name counts, a link placed at it leads nowhere: a read refuses it, a write replaces the
+// name itself, and the file the link or another hard link leads to keeps every byte.
+TEST(ReplaceFileAtomically, ByNameNeverReachesWhatALinkLeadsTo) {
+    const fs::path folder = TestFile("replace-by-name");
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path precious = folder / "precious.txt";
+    const fs::path name = folder / "UsageReport.rpt";
+    for (const bool hardLink : {false, true}) {
+        fs::remove(name);
+        std::ofstream(precious, std::ios::trunc) << "precious user text";
+        ASSERT_EQ(::chmod(precious.c_str(), 0600), 0);
+        if (hardLink) {
+            fs::create_hard_link(precious, name);
+        } else {
+            fs::create_symlink(precious, name);
+        }
+        std::string bytes;
+        EXPECT_EQ(ReadRegularFile(name.string(), 1024, bytes, EPathLinks::Name),
+                  hardLink ? EFileRead::Ok : EFileRead::NotRegular)
+            << hardLink;
+        std::string problem;
+        ASSERT_TRUE(ReplaceFileAtomically(name.string(), "report", problem, EPathLinks::Name)) << problem;
+        EXPECT_EQ(Content(precious), "precious user text") << hardLink;
+        EXPECT_EQ(ModeOf(precious.string()), 0600u) << hardLink;
+        EXPECT_FALSE(fs::is_symlink(name)) << hardLink;
+        EXPECT_EQ(Content(name), "report") << hardLink;
+        EXPECT_EQ(fs::hard_link_count(precious), 1u) << hardLink;
+    }
+    // A link to a folder, or a dangling one, is replaced as well.
+    for (const fs::path& to : {folder / "sub", folder / "missing"}) {
+        fs::create_directories(folder / "sub");
+        fs::remove(name);
+        fs::create_symlink(to, name);
+        std::string problem;
+        ASSERT_TRUE(ReplaceFileAtomically(name.string(), "report", problem, EPathLinks::Name)) << problem;
+        EXPECT_EQ(Content(name), "report") << to;
+        EXPECT_TRUE(fs::is_empty(folder / "sub")) << to;
+        EXPECT_FALSE(fs::exists(folder / "missing")) << to;
+    }
     fs::remove_all(folder);
 }

@@ -51,7 +51,7 @@ bool WriteSampleInstallation(std::string& error) {
                                    g_settings.Folder().MachinePath(), error))
         return false;
     // An earlier start's answer to the usage question: yes. The session then collects and, at exit,
-    // writes its report into the data folder.
+    // writes its report beside the user's settings.
     return CQssUsageReportManager::GetInstance().WriteConsent(true);
 }
 

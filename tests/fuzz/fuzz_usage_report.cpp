@@ -1,7 +1,9 @@
 // The usage report file and the hand-over buffer: the first byte picks the reader (the file through
-// Load, which tries the compressed form and then the plain one, or the buffer form). A report that reads
-// must come back the same through the buffer form.
+// Load, which tries the compressed form and then the plain one; the buffer form; or the file behind a
+// symbolic link at the report's name, which must neither read nor be written through). A report that
+// reads must come back the same through the buffer form.
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -38,13 +40,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     Qs::CQsUsageReport report;
     bool read = false;
-    if (data[0] % 2 == 0) {
-        std::ofstream(ReportPath(), std::ios::binary | std::ios::trunc)
-            .write(reinterpret_cast<const char*>(data + 1), std::streamsize(size - 1));
+    const std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+    switch (data[0] % 3) {
+    case 0:
+        ::unlink(ReportPath().c_str());
+        std::ofstream(ReportPath(), std::ios::binary | std::ios::trunc) << bytes;
         report.path = ReportPath();
         read = report.Load();
-    } else {
+        break;
+    case 1:
         read = report.FromBuffer(data + 1, size - 1);
+        break;
+    default: {
+        const std::string target = ReportPath() + ".target";
+        std::ofstream(target, std::ios::binary | std::ios::trunc) << bytes;
+        ::unlink(ReportPath().c_str());
+        if (::symlink(target.c_str(), ReportPath().c_str()) != 0) abort();
+        report.path = ReportPath();
+        if (report.Load()) abort();
+        report.AddLogin("fuzz", 1);
+        struct stat name {};
+        std::ifstream in(target, std::ios::binary);
+        if (!report.Save(data[0] % 2 == 0) || ::lstat(ReportPath().c_str(), &name) != 0 ||
+            !S_ISREG(name.st_mode) || std::string(std::istreambuf_iterator<char>(in), {}) != bytes) {
+            abort();
+        }
+        break;
+    }
     }
     if (read) {
         std::vector<uint8_t> buffer;

@@ -344,7 +344,8 @@ void LibrarySeeds(const fs::path& root, const fs::path& vectors) {
     }
 }
 
-// A report with every kind of entry, as the compressed file, the plain file and the buffer.
+// A report with every kind of entry, as the compressed file, the plain file (each also behind a link) and
+// the buffer.
 void UsageReportSeeds(const fs::path& root) {
     CSeedWriter w(root, "fuzz_usage_report");
     Qs::CQsUsageReport report;
@@ -364,6 +365,9 @@ void UsageReportSeeds(const fs::path& root) {
         std::ifstream in(path, std::ios::binary);
         std::vector<uint8_t> bytes{0};
         bytes.insert(bytes.end(), std::istreambuf_iterator<char>(in), {});
+        w.AddBytes(bytes);
+        // The same file behind a link at the report's name, which must neither read nor be written over.
+        bytes[0] = 2;
         w.AddBytes(bytes);
         fs::remove(path);
     }

@@ -1,6 +1,7 @@
 #include "usage/usage_manager.h"
 
 #include <sys/utsname.h>
+#include <unistd.h>
 
 #include <QWidget>
 #include <chrono>
@@ -139,7 +140,8 @@ protected:
         CRegistry registry(folder.MachinePath(), folder.UserPath());
         return registry.User().Query(GetProductRegistryKey(), name);
     }
-    std::string ReportPath() const { return dataFolder + "/UsageReport_99999_301.rpt"; }
+    // Each user's report lies beside that user's settings.
+    std::string ReportPath() const { return folder.Path("user/UsageReport_99999_301.rpt"); }
     std::optional<CQsUsageReport> ReportFile() const {
         CQsUsageReport report;
         report.path = ReportPath();
@@ -403,13 +405,82 @@ TEST_F(UsageManager, FileOfAnotherWorkstationOrDamagedTakesTheSession) {
     EXPECT_EQ(LoginTimes(*file), std::vector<std::int32_t>{kNow + 30 * kDay});
 }
 
-TEST_F(UsageManager, WithoutADataFolderNothingIsWritten) {
-    CTempSettingsFolder::Write(folder.MachinePath(), "{\"" + JsonKey() + "\": {}}");
+// The report is the user's own, so without a folder of the user's own (no user settings path, or a user
+// scope that is the machine's file and never written) no report is read or written anywhere.
+TEST_F(UsageManager, WithoutAUserFolderNothingIsWritten) {
+    for (const std::string& userPath : {std::string(), folder.MachinePath()}) {
+        CRegistry registry(folder.MachinePath(), userPath);
+        CTestManager manager(registry, kNow, collector);
+        ASSERT_TRUE(manager.CheckConsent(nullptr));  // asked (no answer can be stored): yes
+        manager.BeginSession();
+        ASSERT_TRUE(manager.IsCollecting()) << userPath;
+        EXPECT_EQ(manager.GetReportFilePath(), "") << userPath;
+        manager.EndSession();
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Folder()),
+                                std::filesystem::directory_iterator()),
+                  1)
+            << userPath;  // the machine file alone
+        EXPECT_FALSE(std::filesystem::exists("UsageReport_99999_301.rpt")) << userPath;
+    }
+}
+
+// The report of every user once lay in the machine-wide data folder, where one user could place a link
+// at its name to another's file. Each user's report is now the user's own, and no link at either name
+// leads the session end to the file it points to.
+TEST_F(UsageManager, ALinkAtAReportNameNeverReachesItsTarget) {
     StoreConsent(1);
-    auto start = Begin(kNow);
-    EXPECT_EQ(start->manager.GetReportFilePath(), "");
-    start->manager.EndSession();
-    EXPECT_FALSE(std::filesystem::exists(dataFolder));
+    const std::string precious = folder.Path("precious.txt");
+    const std::string dataReport = dataFolder + "/UsageReport_99999_301.rpt";
+    for (const std::string& link : {dataReport, ReportPath()}) {
+        std::filesystem::remove(ReportPath());
+        std::filesystem::remove(dataReport);
+        CTempSettingsFolder::Write(precious, "precious user text");
+        CTempSettingsFolder::Write(link, "");
+        std::filesystem::remove(link);
+        std::filesystem::create_symlink(precious, link);
+        auto start = Begin(kNow);
+        start->manager.EndSession();
+        EXPECT_EQ(CTempSettingsFolder::Read(precious), "precious user text") << link;
+        EXPECT_FALSE(std::filesystem::is_symlink(ReportPath())) << link;
+        const auto file = ReportFile();
+        ASSERT_TRUE(file) << link;
+        EXPECT_EQ(LoginTimes(*file), std::vector<std::int32_t>{kNow}) << link;
+    }
+}
+
+// A report that an earlier release left in the data folder still holds sessions that wait for their
+// hand-over: the user's first session end takes it over when it is the user's own, and removes it there.
+TEST_F(UsageManager, TakesOverTheUsersOwnReportFromTheDataFolder) {
+    StoreConsent(1);
+    const std::string dataReport = dataFolder + "/UsageReport_99999_301.rpt";
+    {
+        CQsUsageReport earlier;
+        earlier.path = dataReport;
+        earlier.lastSend = kNow - 3 * kDay;
+        earlier.AddLogin("Linux::old::5", kNow - 2 * kDay);
+        ASSERT_TRUE(earlier.Save(true));
+    }
+    const std::string earlierBytes = CTempSettingsFolder::Read(dataReport);
+    Begin(kNow)->manager.EndSession();
+    auto file = ReportFile();
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->lastSend, kNow - 3 * kDay);
+    EXPECT_EQ(LoginTimes(*file), (std::vector<std::int32_t>{kNow - 2 * kDay, kNow}));
+    EXPECT_FALSE(std::filesystem::exists(dataReport));
+
+    // Once the user has a file, the data folder's report is none of its business.
+    CTempSettingsFolder::Write(dataReport, earlierBytes);
+    Begin(kNow + 1)->manager.EndSession();
+    EXPECT_EQ(LoginTimes(*ReportFile()), (std::vector<std::int32_t>{kNow - 2 * kDay, kNow, kNow + 1}));
+    EXPECT_EQ(CTempSettingsFolder::Read(dataReport), earlierBytes);
+
+    // Another user's report there is not taken (only the superuser can give a file away to test it).
+    if (::geteuid() != 0) return;
+    std::filesystem::remove(ReportPath());
+    ASSERT_EQ(::chown(dataReport.c_str(), 4242, static_cast<gid_t>(-1)), 0);
+    Begin(kNow + 2)->manager.EndSession();
+    EXPECT_EQ(LoginTimes(*ReportFile()), std::vector<std::int32_t>{kNow + 2});
+    EXPECT_EQ(CTempSettingsFolder::Read(dataReport), earlierBytes);
 }
 
 // The session end and a running hand-over, in each order they can meet.

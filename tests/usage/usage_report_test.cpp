@@ -334,7 +334,12 @@ TEST_F(UsageReportFileTest, PathsThatAreNotReportFilesDoNotLoad) {
     std::filesystem::create_directories(PathOf("folder.rpt"));
     ASSERT_EQ(mkfifo(PathOf("pipe.rpt").c_str(), 0600), 0);  // opening it must not wait for a writer
     WriteFile("huge.rpt", "{\"UsageReport\":{\"Guid\":\"" + std::string(kMaxReportTextBytes, 'x') + "\"}}");
-    for (const char* name : {"missing.rpt", "folder.rpt", "pipe.rpt", "huge.rpt"}) {
+    // A link, even to a good report: whoever placed it chose what is read.
+    CQsUsageReport good = SampleReport();
+    good.path = PathOf("good.rpt");
+    ASSERT_TRUE(good.Save(true));
+    std::filesystem::create_symlink(good.path, PathOf("link.rpt"));
+    for (const char* name : {"missing.rpt", "folder.rpt", "pipe.rpt", "huge.rpt", "link.rpt"}) {
         CQsUsageReport r;
         r.path = PathOf(name);
         EXPECT_FALSE(r.Load()) << name;
