@@ -333,29 +333,19 @@ bool InstallLibraryPackage(const std::string& packagePath, const SFileVersionInf
         upgrader.ReportLibraryTooOld(source);
         return false;
     }
-    bool offer = true;
-    bool hasNotes = false;
-    {
-        const QTemporaryDir iniFolder;
-        std::string ini;
-        if (!iniFolder.isValid()) return false;  // the machine's temporary folder, not the package
-        if (!zip.ExtractMatching(iniFolder.path().toStdString(), kLibraryIniFileName) ||
-            ReadRegularFile(QDir(iniFolder.path()).filePath(kLibraryIniFileName).toStdString(), kMaxIniBytes,
-                            ini) != EFileRead::Ok) {
-            return unreadable();
-        }
-        const std::uint32_t major = ReadIniUInt(ini, "RequiredProgramVersion", "Major");
-        const std::uint32_t minor = ReadIniUInt(ini, "RequiredProgramVersion", "Minor");
-        if (major != 0 && CompareProductVersion(version, major, minor) < 0) {
-            wait.End();
-            upgrader.ReportProgramTooOld(source, major, minor);
-            offer = false;
-        } else {
-            hasNotes = zip.HasMatchingEntry(kReleaseNotesPattern);
-        }
+    // The ini is read into memory within its bound: extracted whole first, a small package could write
+    // gigabytes at every start before anything was asked.
+    std::string ini;
+    if (!zip.ReadMatching(kLibraryIniFileName, kMaxIniBytes, ini)) return unreadable();
+    const std::uint32_t major = ReadIniUInt(ini, "RequiredProgramVersion", "Major");
+    const std::uint32_t minor = ReadIniUInt(ini, "RequiredProgramVersion", "Minor");
+    if (major != 0 && CompareProductVersion(version, major, minor) < 0) {
+        wait.End();
+        upgrader.ReportProgramTooOld(source, major, minor);
+        return false;
     }
+    const bool hasNotes = zip.HasMatchingEntry(kReleaseNotesPattern);
     wait.End();
-    if (!offer) return false;
     int answer = upgrader.AskInstall(source, hasNotes, accepted);
     while (answer == kShowReleaseNotes) {
         const std::string notes = ExtractReleaseNotes(zip);

@@ -7,9 +7,11 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -49,6 +51,8 @@ struct CZipPackage::SEntry {
     std::string name;
     zip_uint64_t size = 0;
     bool isFolder = false;
+    bool encrypted = false;
+    bool unknownCompression = false;
 };
 
 bool MatchesWildcard(const std::string& pattern, const std::string& name) {
@@ -97,6 +101,10 @@ void CZipPackage::Close() {
 
 std::int64_t CZipPackage::NumEntries() const { return m_archive ? zip_get_num_entries(m_archive, 0) : -1; }
 
+bool CZipPackage::HasEntry(const std::string& name) const {
+    return m_archive && zip_name_locate(m_archive, name.c_str(), 0) >= 0;
+}
+
 bool CZipPackage::HasMatchingEntry(const std::string& pattern) const {
     const std::int64_t count = NumEntries();
     for (std::int64_t i = 0; i < count; ++i) {
@@ -114,6 +122,81 @@ bool CZipPackage::ExtractAll(const std::string& folder, const std::function<void
     return Extract(folder, nullptr, progress);
 }
 
+bool CZipPackage::StatEntry(zip_uint64_t index, SEntry& entry) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(m_archive, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) ||
+        !(st.valid & ZIP_STAT_SIZE)) {
+        return Fail("an entry cannot be read");
+    }
+    entry = SEntry{index, st.name, st.size, false};
+    entry.encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
+    entry.unknownCompression =
+        (st.valid & ZIP_STAT_COMP_METHOD) && !zip_compression_method_supported(st.comp_method, 0);
+    return true;
+}
+
+bool CZipPackage::CheckEntry(SEntry& entry) {
+    if (!IsPlainEntryName(entry.name, entry.isFolder))
+        return Fail("entry name \"" + entry.name + "\" is refused");
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(m_archive, entry.index, 0, &system, &attributes) != 0) {
+        return Fail("an entry cannot be read");
+    }
+    if (system == ZIP_OPSYS_UNIX) {
+        const mode_t type = (attributes >> 16) & S_IFMT;
+        if (type != 0 && type != (entry.isFolder ? S_IFDIR : S_IFREG)) {
+            return Fail("entry \"" + entry.name + "\" is not a plain file or folder");
+        }
+    }
+    if (entry.encrypted) return Fail("entry \"" + entry.name + "\" is encrypted");
+    if (entry.unknownCompression) return Fail("entry \"" + entry.name + "\" uses an unknown compression");
+    if (entry.isFolder && entry.size != 0) return Fail("folder entry \"" + entry.name + "\" holds bytes");
+    return true;
+}
+
+bool CZipPackage::ReadMatching(const std::string& pattern, std::size_t maxBytes, std::string& bytes) {
+    bytes.clear();
+    m_error.clear();
+    const std::int64_t count = NumEntries();
+    if (count < 0) return Fail("no archive is open");
+    if (count > kMaxPackageEntries) return Fail("too many entries");
+    std::optional<SEntry> found;
+    for (std::int64_t i = 0; i < count; ++i) {
+        SEntry entry;
+        if (!StatEntry(static_cast<zip_uint64_t>(i), entry)) return false;
+        if (!MatchesWildcard(pattern, entry.name)) continue;
+        if (found) return Fail("entry \"" + entry.name + "\" is there twice");
+        found = std::move(entry);
+    }
+    if (!found) return Fail("no entry matches");
+    if (!CheckEntry(*found)) return false;
+    if (found->isFolder) return Fail("entry \"" + found->name + "\" is a folder");
+    // The announced size is refused before anything is read, and the bytes are counted as they come, so
+    // an entry that inflates past its bound costs no more than the bound.
+    if (found->size > maxBytes) return Fail("\"" + found->name + "\" is larger than allowed");
+    const std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> in(zip_fopen_index(m_archive, found->index, 0),
+                                                               zip_fclose);
+    if (!in) return Fail("\"" + found->name + "\" cannot be read");
+    std::vector<char> buffer(std::min<std::size_t>(maxBytes + 1, 1 << 16));
+    while (true) {
+        const zip_int64_t n = zip_fread(in.get(), buffer.data(), buffer.size());
+        if (n < 0) return Fail("\"" + found->name + "\" is damaged");
+        if (n == 0) break;
+        if (static_cast<zip_uint64_t>(n) > found->size - bytes.size()) {
+            bytes.clear();
+            return Fail("\"" + found->name + "\" holds more than it announces");
+        }
+        bytes.append(buffer.data(), static_cast<std::size_t>(n));
+    }
+    if (bytes.size() != found->size) {
+        bytes.clear();
+        return Fail("\"" + found->name + "\" holds less than it announces");
+    }
+    return true;
+}
+
 bool CZipPackage::Extract(const std::string& folder, const std::string* pattern,
                           const std::function<void(int)>& progress) {
     m_error.clear();
@@ -126,36 +209,11 @@ bool CZipPackage::Extract(const std::string& folder, const std::string* pattern,
     std::set<std::string> names;
     zip_uint64_t total = 0;
     for (std::int64_t i = 0; i < count; ++i) {
-        const auto index = static_cast<zip_uint64_t>(i);
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(m_archive, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) ||
-            !(st.valid & ZIP_STAT_SIZE)) {
-            return Fail("an entry cannot be read");
-        }
-        SEntry entry{index, st.name, st.size, false};
+        SEntry entry;
+        if (!StatEntry(static_cast<zip_uint64_t>(i), entry)) return false;
         if (pattern && !MatchesWildcard(*pattern, entry.name)) continue;
-        if (!IsPlainEntryName(entry.name, entry.isFolder))
-            return Fail("entry name \"" + entry.name + "\" is refused");
+        if (!CheckEntry(entry)) return false;
         if (!names.insert(entry.name).second) return Fail("entry \"" + entry.name + "\" is there twice");
-        zip_uint8_t system = 0;
-        zip_uint32_t attributes = 0;
-        if (zip_file_get_external_attributes(m_archive, index, 0, &system, &attributes) != 0) {
-            return Fail("an entry cannot be read");
-        }
-        if (system == ZIP_OPSYS_UNIX) {
-            const mode_t type = (attributes >> 16) & S_IFMT;
-            if (type != 0 && type != (entry.isFolder ? S_IFDIR : S_IFREG)) {
-                return Fail("entry \"" + entry.name + "\" is not a plain file or folder");
-            }
-        }
-        if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) {
-            return Fail("entry \"" + entry.name + "\" is encrypted");
-        }
-        if ((st.valid & ZIP_STAT_COMP_METHOD) && !zip_compression_method_supported(st.comp_method, 0)) {
-            return Fail("entry \"" + entry.name + "\" uses an unknown compression");
-        }
-        if (entry.isFolder && entry.size != 0) return Fail("folder entry \"" + entry.name + "\" holds bytes");
         if (entry.size > kMaxPackageBytes - total) return Fail("the entries are larger than allowed");
         total += entry.size;
         entries.push_back(std::move(entry));

@@ -10,6 +10,7 @@
 // writing, an entry that gives more or fewer bytes than announced, or fails its checksum, stops the
 // extraction. Files are created new (never through an existing file or link) in the target folder.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -36,6 +37,12 @@ public:
     // Entries whose names match the pattern ("*" and "?", letters without regard to case), written into
     // the folder. False when none matches, an entry fails its checks or a write fails.
     bool ExtractMatching(const std::string& folder, const std::string& pattern);
+    // The content of the one entry whose name matches the pattern, read into memory: refused when its
+    // announced size or the bytes it gives pass maxBytes (nothing beyond that is read), when it fails the
+    // checks of an extraction, or when a second entry matches.
+    bool ReadMatching(const std::string& pattern, std::size_t maxBytes, std::string& bytes);
+    // True when an entry has exactly this name.
+    bool HasEntry(const std::string& name) const;
     // True when an entry's name matches the pattern.
     bool HasMatchingEntry(const std::string& pattern) const;
     // Every entry, written into the folder; the progress is told the percent done (0 to 100).
@@ -46,6 +53,8 @@ public:
 
 private:
     struct SEntry;
+    bool StatEntry(std::uint64_t index, SEntry& entry);
+    bool CheckEntry(SEntry& entry);
     bool Extract(const std::string& folder, const std::string* pattern,
                  const std::function<void(int)>& progress);
     bool Fail(const std::string& text);

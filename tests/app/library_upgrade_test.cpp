@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -24,6 +25,7 @@
 #include "objmodel/object_info.h"
 #include "tests/support/fault_injection.h"
 #include "tests/support/temp_settings.h"
+#include "tests/support/zip_bytes.h"
 #include "tools/library_writer.h"
 
 namespace fs = std::filesystem;
@@ -80,23 +82,48 @@ SFileVersionInfo ProgramVersion(std::uint32_t high, std::uint32_t low) {
     return info;
 }
 
+// Points TMPDIR at a folder for as long as it lives.
+class CTemporaryFolderGuard {
+public:
+    explicit CTemporaryFolderGuard(const std::string& folder) {
+        if (const char* old = getenv("TMPDIR")) m_old = old;
+        setenv("TMPDIR", folder.c_str(), 1);
+    }
+    ~CTemporaryFolderGuard() {
+        if (m_old) setenv("TMPDIR", m_old->c_str(), 1);
+        else unsetenv("TMPDIR");
+    }
+
+private:
+    std::optional<std::string> m_old;
+};
+
 class CScriptedUpgrader : public CQODefLibraryUpgrader {
 public:
     int PackageVersionFromName(const std::string& name) override { return ParseLibraryPackageName(name); }
     std::string GetLibraryFolder() override { return folder; }
     void SetProgress(int percent) override { progress.push_back(percent); }
     void ReportSameOrOlder(unsigned package, unsigned current) override {
+        Reporting();
         events.push_back("same " + std::to_string(package) + " " + std::to_string(current));
     }
     void ReportLibraryTooOld(int source) override {
+        Reporting();
         events.push_back("library too old " + std::to_string(source));
     }
     void ReportProgramTooOld(int source, std::uint32_t major, std::uint32_t minor) override {
+        Reporting();
         events.push_back(CLibraryUpgrader::ProgramTooOldText(source, major, minor));
     }
     void ReportZipFailed(const std::string&) override { events.push_back("zip"); }
-    void ReportExtractFailed(const std::string& f) override { events.push_back("extract failed " + f); }
-    void ReportLoadFailed() override { events.push_back("load failed"); }
+    void ReportExtractFailed(const std::string& f) override {
+        Reporting();
+        events.push_back("extract failed " + f);
+    }
+    void ReportLoadFailed() override {
+        Reporting();
+        events.push_back("load failed");
+    }
     int AskInstall(int source, bool notes, int release) override {
         events.push_back("ask " + std::to_string(source) + (notes ? " notes " : " ") +
                          std::to_string(release));
@@ -106,15 +133,31 @@ public:
     }
     void OpenReleaseNotes(const std::string& path) override { notes.push_back(ReadFile(path)); }
     void ReportPackageUnreadable(int source, const std::string& path) override {
+        Reporting();
         events.push_back("unreadable " + std::to_string(source) + " " + fs::path(path).filename().string());
     }
 
+    // Called as each report is shown, while the pass waits for the user.
+    void Reporting() {
+        if (onReport) onReport();
+    }
+
+    std::function<void()> onReport;
     std::string folder;
     std::vector<int> answers;
     std::vector<std::string> events;
     std::vector<int> progress;
     std::vector<std::string> notes;
 };
+
+// Bytes of the regular files below a folder.
+std::uintmax_t BytesBelow(const fs::path& folder) {
+    std::uintmax_t bytes = 0;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        if (e.is_regular_file()) bytes += e.file_size();
+    }
+    return bytes;
+}
 
 class LibraryUpgradeTest : public ::testing::Test {
 protected:
@@ -296,6 +339,59 @@ TEST_F(LibraryUpgradeTest, HostilePackagesAreRefusedWithNothingWritten) {
     }
 }
 
+// The ini is read within its bound before anything is asked: an ini that announces or gives more is
+// refused with nothing written, and no report waits for the user while a scratch file of the package is
+// on disk (a program ended at the message would leave it).
+TEST_F(LibraryUpgradeTest, TheIniIsReadWithinItsBoundAndReportedWithNothingOnDisk) {
+    const fs::path temporary = m_work / "tmp";
+    fs::create_directories(temporary);
+    const CTemporaryFolderGuard tmpGuard(temporary.string());
+    std::uintmax_t bytesAtReport = 0;
+    m_upgrader.onReport = [&] { bytesAtReport = std::max(bytesAtReport, BytesBelow(temporary)); };
+    const SZipEntry library{kObjectLibraryFileName, LibraryBytes(m_work, 105, "New")};
+    const std::string atBound = Ini(0, 0) + std::string(64 * 1024 - Ini(0, 0).size(), ' ');
+    const std::string tooNew =
+        "The library found on the shared network folder is not compatible with this Hangrel "
+        "version.\nIt requires Hangrel version 3.1.0.0 or later.";
+    const struct {
+        const char* what;
+        std::vector<SZipEntry> entries;
+        std::uint32_t announced;  // 0: the true size
+        std::string event;
+    } cases[] = {
+        {"bomb", {library, {kLibraryIniFileName, Ini(0, 0) + std::string(16 << 20, ' ')}}, 0, "unreadable"},
+        {"one past", {library, {kLibraryIniFileName, atBound + " "}}, 0, "unreadable"},
+        {"announces little",
+         {library, {kLibraryIniFileName, Ini(0, 0) + std::string(1 << 20, ' ')}},
+         100,
+         "unreadable"},
+        {"announces much", {library, {kLibraryIniFileName, Ini(0, 0)}}, 1000, "unreadable"},
+        {"twice",
+         {library, {kLibraryIniFileName, Ini(0, 0)}, {"OBJECTLIBRARY.INI", Ini(0, 0)}},
+         0,
+         "unreadable"},
+        {"too new", {library, {kLibraryIniFileName, Ini(196609, 0)}}, 0, tooNew},
+        {"at the bound", {library, {kLibraryIniFileName, atBound}}, 0, "ask 1 105"},
+    };
+    for (const auto& c : cases) {
+        const fs::path path = m_work / (std::string("Hgr30.105.") + c.what + ".zip");
+        WriteZip(path, c.entries);
+        if (c.announced != 0) {
+            CTempSettingsFolder::Write(path.string(),
+                                       WithAnnouncedSize(ReadFile(path), kLibraryIniFileName, c.announced));
+        }
+        m_upgrader.events.clear();
+        bytesAtReport = 0;
+        EXPECT_FALSE(Install(path, 105)) << c.what;
+        const std::string expected =
+            c.event == "unreadable" ? "unreadable 1 " + path.filename().string() : c.event;
+        EXPECT_EQ(m_upgrader.events, std::vector<std::string>{expected}) << c.what;
+        EXPECT_EQ(bytesAtReport, 0u) << c.what;
+        EXPECT_TRUE(fs::is_empty(temporary)) << c.what;
+        ExpectOldLibrary();
+    }
+}
+
 TEST_F(LibraryUpgradeTest, ALibraryThatDoesNotOpenIsNotInstalled) {
     m_upgrader.answers = {kInstallNow};
     const fs::path package = Package("Hgr30.105.libupg.zip",
@@ -361,22 +457,6 @@ TEST_F(LibraryUpgradeTest, FullDiskLeavesTheOldLibraryOpen) {
               (std::vector<std::string>{"ask 1 notes 105", "extract failed " + m_upgrader.folder}));
     ExpectOldLibrary();
 }
-
-// Points TMPDIR at a folder for as long as it lives.
-class CTemporaryFolderGuard {
-public:
-    explicit CTemporaryFolderGuard(const std::string& folder) {
-        if (const char* old = getenv("TMPDIR")) m_old = old;
-        setenv("TMPDIR", folder.c_str(), 1);
-    }
-    ~CTemporaryFolderGuard() {
-        if (m_old) setenv("TMPDIR", m_old->c_str(), 1);
-        else unsetenv("TMPDIR");
-    }
-
-private:
-    std::optional<std::string> m_old;
-};
 
 // An installation killed at any point leaves, after the next start's recovery, the old library or the new
 // one, whole and with its own release notes, and nothing beside it.

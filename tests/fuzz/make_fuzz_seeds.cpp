@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/document/tarvik_doc.h"
@@ -27,6 +28,7 @@
 #include "objmodel/typed_point_list.h"
 #include "platform/printengine/printer_setup.h"
 #include "platform/registry/registry_store.h"
+#include "tests/support/zip_bytes.h"
 #include "tools/library_writer.h"
 #include "tools/sample_library.h"
 #include "usage/report_file.h"
@@ -406,9 +408,10 @@ struct SZipSeedEntry {
     mode_t unixType = S_IFREG;
 };
 
-// A zip of the entries, with the selector byte in front.
-void AddZip(CSeedWriter& w, const fs::path& work, uint8_t selector,
-            const std::vector<SZipSeedEntry>& entries) {
+// A zip of the entries, with the selector byte in front; the entry named in `announce` (when given)
+// announces the size given there instead of its own.
+void AddZip(CSeedWriter& w, const fs::path& work, uint8_t selector, const std::vector<SZipSeedEntry>& entries,
+            const std::pair<std::string, uint32_t>& announce = {}) {
     const fs::path path = work / "seed.zip";
     int error = 0;
     zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
@@ -431,32 +434,42 @@ void AddZip(CSeedWriter& w, const fs::path& work, uint8_t selector,
     }
     std::vector<uint8_t> bytes{selector};
     const std::vector<uint8_t> zipBytes = ReadBytes(path);
-    bytes.insert(bytes.end(), zipBytes.begin(), zipBytes.end());
+    std::string zipText(zipBytes.begin(), zipBytes.end());
+    if (!announce.first.empty()) zipText = WithAnnouncedSize(zipText, announce.first, announce.second);
+    bytes.insert(bytes.end(), zipText.begin(), zipText.end());
     w.AddBytes(bytes);
     fs::remove(path);
 }
 
 // Library packages: a good one (with and without release notes shown), one that needs a newer program,
 // one without its ini, and hostile ones (an entry that climbs out, a link, an absolute name, the same
-// name twice, a folder that holds bytes, bombs, folders in the place of files, deep folders).
+// name twice, a folder that holds bytes, bombs, inis that lie about their size, folders in the place of
+// files, deep folders).
 void PackageSeeds(const fs::path& root) {
     CSeedWriter w(root, "fuzz_library_package");
     const fs::path work = root / "package-work";
     fs::create_directories(work);
-    CQODefObjectInfo head;
-    head.objectId = 7;
-    head.designation = "New";
-    std::vector<uint8_t> headBytes;
-    CObjectLibraryWriter writer;
-    const fs::path libraryPath = work / "library.hgr3obj";
-    if (!MakeHeadBytes(head, headBytes) || !writer.Create(libraryPath.string()) ||
-        !writer.SetHeaderValue(1, "5") || !writer.SetHeaderValue(2, "1") ||
-        !writer.AddObjectRow("7", "New", &headBytes, nullptr) || !writer.Finish()) {
-        std::fprintf(stderr, "package library not written: %s\n", writer.GetErrorText().c_str());
-        return;
-    }
-    const std::vector<uint8_t> libraryBytes = ReadBytes(libraryPath);
-    const std::string library(libraryBytes.begin(), libraryBytes.end());
+    // The fuzz target's package is named for release 5; its library is release 5 unless a seed says
+    // otherwise.
+    const auto libraryOf = [&](const char* release, std::string& bytes) {
+        CQODefObjectInfo head;
+        head.objectId = 7;
+        head.designation = "New";
+        std::vector<uint8_t> headBytes;
+        CObjectLibraryWriter writer;
+        const fs::path libraryPath = work / (std::string("library-") + release + ".hgr3obj");
+        if (!MakeHeadBytes(head, headBytes) || !writer.Create(libraryPath.string()) ||
+            !writer.SetHeaderValue(1, release) || !writer.SetHeaderValue(2, "1") ||
+            !writer.AddObjectRow("7", "New", &headBytes, nullptr) || !writer.Finish()) {
+            std::fprintf(stderr, "package library not written: %s\n", writer.GetErrorText().c_str());
+            return false;
+        }
+        const std::vector<uint8_t> libraryBytes = ReadBytes(libraryPath);
+        bytes.assign(libraryBytes.begin(), libraryBytes.end());
+        return true;
+    };
+    std::string library, olderLibrary;
+    if (!libraryOf("5", library) || !libraryOf("1", olderLibrary)) return;
     const std::string ini = "[RequiredProgramVersion]\r\nMajor=0\r\nMinor=0\r\n";
     const SZipSeedEntry good[] = {{kObjectLibraryFileName, library},
                                   {kLibraryIniFileName, ini},
@@ -475,6 +488,12 @@ void PackageSeeds(const fs::path& root) {
     // Bombs and paths that are not files: an ini far past its bound that packs small, a library and an ini
     // that are folders, and a file at the bottom of the deepest folders an entry name allows.
     AddZip(w, work, 0, {good[0], {kLibraryIniFileName, std::string(256 * 1024, ' ') + ini}});
+    // An ini that announces little and inflates far past its bound, one that announces more than it
+    // holds, and two inis whose names differ only in case.
+    AddZip(w, work, 0, {good[0], {kLibraryIniFileName, ini + std::string(1 << 20, ' ')}, good[2]},
+           {kLibraryIniFileName, 100});
+    AddZip(w, work, 0, {good[0], good[1], good[2]}, {kLibraryIniFileName, 60000});
+    AddZip(w, work, 0, {good[0], good[1], {"OBJECTLIBRARY.INI", ini}});
     AddZip(w, work, 0, {{std::string(kObjectLibraryFileName) + "/", "", S_IFDIR}, good[1]});
     AddZip(w, work, 0, {good[0], {std::string(kLibraryIniFileName) + "/", "", S_IFDIR}});
     std::string deep;
