@@ -187,7 +187,8 @@ std::string ExtractReleaseNotes(CZipPackage& zip) {
 }
 
 // Extracts, checks and puts the package in place of the library folder; reports what fails.
-void InstallPackageFiles(CZipPackage& zip, IQODefLibraryUpgrader& upgrader) {
+void InstallPackageFiles(CZipPackage& zip, const std::string& packagePath, int source, int release,
+                         IQODefLibraryUpgrader& upgrader) {
     const std::string folderText = upgrader.GetLibraryFolder();
     const fs::path library = FolderPath(folderText);
     const std::string staging = MakeSiblingFolder(library, kStagingTag);
@@ -215,15 +216,22 @@ void InstallPackageFiles(CZipPackage& zip, IQODefLibraryUpgrader& upgrader) {
         upgrader.ReportExtractFailed(folderText);
         return;
     }
-    // The new library must open before anything of the old one moves.
+    // The new library must open before anything of the old one moves, and be what the package's name
+    // promised: that release, and newer than the installed one (which may have changed while the user was
+    // asked). Trusting the name installed an older library, and offered it again at every start.
+    const int installed = CurrentLibraryRelease(folderText);
     const bool wasOpen = IsLibraryOpen();
     CQODefDBReader::CloseLibrary();
     std::string rejected = staging;  // where the new files are when they are not installed
     std::string old;
+    int staged = 0;
     if (OpenLibraryIn(staging)) {
+        staged = CQODefDBReader::GetReleaseNumber();
         CQODefDBReader::CloseLibrary();
-        old = ExchangeFolders(library, staging);
-        if (!old.empty()) rejected.clear();
+        if (staged == release && staged > installed) {
+            old = ExchangeFolders(library, staging);
+            if (!old.empty()) rejected.clear();
+        }
     }
     if (!old.empty() && !OpenLibraryIn(library)) {
         // The new files do not open in their place: the old ones go back.
@@ -235,7 +243,13 @@ void InstallPackageFiles(CZipPackage& zip, IQODefLibraryUpgrader& upgrader) {
     if (old.empty()) {
         if (!rejected.empty()) fs::remove_all(rejected, ec);
         if (wasOpen) OpenLibraryIn(library);
-        upgrader.ReportLoadFailed();
+        if (staged != 0 && staged != release) {
+            upgrader.ReportPackageUnreadable(source, packagePath);
+        } else if (staged != 0 && staged <= installed) {
+            upgrader.ReportSameOrOlder(static_cast<unsigned>(staged), static_cast<unsigned>(installed));
+        } else {
+            upgrader.ReportLoadFailed();
+        }
         return;
     }
     fs::remove_all(old, ec);
@@ -337,6 +351,8 @@ bool InstallLibraryPackage(const std::string& packagePath, const SFileVersionInf
     // gigabytes at every start before anything was asked.
     std::string ini;
     if (!zip.ReadMatching(kLibraryIniFileName, kMaxIniBytes, ini)) return unreadable();
+    // Without its database a package would replace the ini and the notes and keep the old library.
+    if (!zip.HasEntry(kObjectLibraryFileName)) return unreadable();
     const std::uint32_t major = ReadIniUInt(ini, "RequiredProgramVersion", "Major");
     const std::uint32_t minor = ReadIniUInt(ini, "RequiredProgramVersion", "Minor");
     if (major != 0 && CompareProductVersion(version, major, minor) < 0) {
@@ -353,7 +369,7 @@ bool InstallLibraryPackage(const std::string& packagePath, const SFileVersionInf
         answer = upgrader.AskInstall(source, hasNotes, accepted);
     }
     if (answer != kInstallNow) return false;
-    InstallPackageFiles(zip, upgrader);
+    InstallPackageFiles(zip, packagePath, source, accepted, upgrader);
     return false;
 }
 

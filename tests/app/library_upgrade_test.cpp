@@ -125,6 +125,7 @@ public:
         events.push_back("load failed");
     }
     int AskInstall(int source, bool notes, int release) override {
+        if (onAsk) onAsk();
         events.push_back("ask " + std::to_string(source) + (notes ? " notes " : " ") +
                          std::to_string(release));
         const int answer = answers.empty() ? kInstallLater : answers.front();
@@ -143,6 +144,7 @@ public:
     }
 
     std::function<void()> onReport;
+    std::function<void()> onAsk;  // while the question is open
     std::string folder;
     std::vector<int> answers;
     std::vector<std::string> events;
@@ -390,6 +392,55 @@ TEST_F(LibraryUpgradeTest, TheIniIsReadWithinItsBoundAndReportedWithNothingOnDis
         EXPECT_TRUE(fs::is_empty(temporary)) << c.what;
         ExpectOldLibrary();
     }
+}
+
+// A package's name is only a claim: it must hold a library, and that library must be the release the name
+// gives. Otherwise nothing of it is installed, and the user learns that the package is not what it says.
+TEST_F(LibraryUpgradeTest, APackageMustHoldTheLibraryItsNameGives) {
+    const SZipEntry ini{kLibraryIniFileName, Ini(0, 0)};
+    const SZipEntry notes{kLibraryReleaseNotesFileName, "new notes"};
+    const struct {
+        const char* what;
+        std::vector<SZipEntry> entries;
+        bool asked;
+    } cases[] = {
+        {"older inside", {{kObjectLibraryFileName, LibraryBytes(m_work, 101, "New")}, ini, notes}, true},
+        {"newer inside", {{kObjectLibraryFileName, LibraryBytes(m_work, 106, "New")}, ini, notes}, true},
+        {"no library", {ini, notes}, false},
+        {"library in a folder",
+         {{std::string("sub/") + kObjectLibraryFileName, LibraryBytes(m_work, 105, "New")}, ini, notes},
+         false},
+        {"library in another case",
+         {{"objectlibrary.HGR3OBJ", LibraryBytes(m_work, 105, "New")}, ini, notes},
+         false},
+    };
+    for (const auto& c : cases) {
+        const fs::path package = Package(std::string("Hgr30.105.") + c.what + ".zip", c.entries);
+        m_upgrader.events.clear();
+        m_upgrader.answers = {kInstallNow};
+        EXPECT_FALSE(Install(package, 105)) << c.what;
+        std::vector<std::string> expected = {"unreadable 1 " + package.filename().string()};
+        if (c.asked) expected.insert(expected.begin(), "ask 1 notes 105");
+        EXPECT_EQ(m_upgrader.events, expected) << c.what;
+        EXPECT_FALSE(fs::exists(m_library / kLibraryIniFileName)) << c.what;
+        ExpectOldLibrary();
+    }
+}
+
+// The installed library is read again before the exchange: one installed while the question was open
+// (by another copy at its start, or by hand) is not replaced by an older package.
+TEST_F(LibraryUpgradeTest, ALibraryInstalledWhileAskingIsNotReplacedByAnOlderOne) {
+    CQODefDBReader::CloseLibrary();  // the first pass at start-up
+    const std::string newer = LibraryBytes(m_work, 107, "Newer");
+    m_upgrader.onAsk = [&] {
+        CTempSettingsFolder::Write((m_library / kObjectLibraryFileName).string(), newer);
+    };
+    m_upgrader.answers = {kInstallNow};
+    EXPECT_FALSE(Install(GoodPackage(105), 105));
+    EXPECT_EQ(m_upgrader.events, (std::vector<std::string>{"ask 1 notes 105", "same 105 107"}));
+    EXPECT_EQ(ReadFile(m_library / kObjectLibraryFileName), newer);
+    EXPECT_EQ(ReadFile(m_library / kLibraryReleaseNotesFileName), "old notes");
+    EXPECT_EQ(LeftoversBesideLibrary(), std::vector<std::string>{});
 }
 
 TEST_F(LibraryUpgradeTest, ALibraryThatDoesNotOpenIsNotInstalled) {

@@ -444,7 +444,7 @@ void AddZip(CSeedWriter& w, const fs::path& work, uint8_t selector, const std::v
 // Library packages: a good one (with and without release notes shown), one that needs a newer program,
 // one without its ini, and hostile ones (an entry that climbs out, a link, an absolute name, the same
 // name twice, a folder that holds bytes, bombs, inis that lie about their size, folders in the place of
-// files, deep folders).
+// files, deep folders, names that promise another library than the package holds).
 void PackageSeeds(const fs::path& root) {
     CSeedWriter w(root, "fuzz_library_package");
     const fs::path work = root / "package-work";
@@ -494,6 +494,11 @@ void PackageSeeds(const fs::path& root) {
            {kLibraryIniFileName, 100});
     AddZip(w, work, 0, {good[0], good[1], good[2]}, {kLibraryIniFileName, 60000});
     AddZip(w, work, 0, {good[0], good[1], {"OBJECTLIBRARY.INI", ini}});
+    // Names that promise what the package does not hold: an older library under the name of release 5,
+    // no library at all, and the library in a sub-folder.
+    AddZip(w, work, 0, {{kObjectLibraryFileName, olderLibrary}, good[1], good[2]});
+    AddZip(w, work, 0, {good[1], good[2]});
+    AddZip(w, work, 0, {{std::string("sub/") + kObjectLibraryFileName, library}, good[1]});
     AddZip(w, work, 0, {{std::string(kObjectLibraryFileName) + "/", "", S_IFDIR}, good[1]});
     AddZip(w, work, 0, {good[0], {std::string(kLibraryIniFileName) + "/", "", S_IFDIR}});
     std::string deep;
