@@ -13,8 +13,11 @@
 #include <memory>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTest>
 #include <QTimer>
 
 #include <json/writer.h>
@@ -321,6 +324,34 @@ TEST(KrFileDialog, SavesPdfWithTheProgramsCaptions) {
     EXPECT_EQ(dialog.windowTitle(), systemTitle);
     dialog.SetTitle("Save As PDF File");
     EXPECT_EQ(dialog.windowTitle(), "Save As PDF File");
+}
+
+// Every caption with an "&" has a control for its letter, so the "&" is not shown ("Look &in" and
+// "Files of &type" showed it); Alt and the letter go to that control.
+TEST(KrFileDialog, CaptionLettersAreMnemonicsNotAmpersands) {
+    TestApplication();
+    CKrFileDialog dialog("SA-300.pdf", nullptr);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    int captions = 0;
+    for (QLabel* label : dialog.findChildren<QLabel*>()) {
+        if (!label->isVisible() || !label->text().contains('&')) continue;
+        ++captions;
+        EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
+    }
+    EXPECT_EQ(captions, 3);  // look in, file name, files of type
+    struct SCase {
+        Qt::Key letter;
+        const char* control;
+    };
+    for (const SCase& c : {SCase{Qt::Key_I, "lookInCombo"}, SCase{Qt::Key_T, "fileTypeCombo"},
+                           SCase{Qt::Key_N, "fileNameEdit"}}) {
+        QWidget* control = dialog.findChild<QWidget*>(c.control);
+        ASSERT_NE(control, nullptr) << c.control;
+        QTest::keyClick(QApplication::focusWidget(), c.letter, Qt::AltModifier);
+        EXPECT_TRUE(control->hasFocus()) << c.control;
+    }
 }
 
 }  // namespace
