@@ -47,8 +47,10 @@ bool Fail(EQODefOpenError error, const std::string& text) {
 }
 
 // Why neither open (with the key, without it) worked: the file itself tells. Looked at without
-// blocking, as the VFS opens it.
-bool FailOpen(const std::string& path) {
+// blocking, as the VFS opens it. A damaged library must not send the user after a key: where the header
+// shows that the file is plain, or that the key opens it, what failed is the rest of the file; only
+// where neither shows does the reason name the key, and then also the damage it cannot be told from.
+bool FailOpen(const std::string& path, const std::string& key) {
     struct stat info {};
     if (path.empty() || ::stat(path.c_str(), &info) != 0) {
         return Fail(EQODefOpenError::MissingFile, "does not exist");
@@ -63,11 +65,21 @@ bool FailOpen(const std::string& path) {
     }
     if (got < 0)
         return Fail(EQODefOpenError::MissingFile, std::string("cannot be read: ") + std::strerror(errno));
-    // The current scheme keeps page 1's header values in the clear: the file is an encrypted database.
-    if (static_cast<std::size_t>(got) == sizeof head && IsCurrentSchemePage1(head, sizeof head)) {
-        return Fail(EQODefOpenError::WrongKey, "is encrypted with another key");
+    const bool whole = static_cast<std::size_t>(got) == sizeof head;
+    EPageCipherScheme scheme{};
+    std::size_t pageSize = 0;
+    const bool plain = whole && IsPlainPage1(head, sizeof head);
+    const bool keyOpensPage1 = whole && !key.empty() &&
+                               ProbePageCipher(DerivePageCipherKey(key), head, sizeof head, scheme, pageSize);
+    if (plain || keyOpensPage1) return Fail(EQODefOpenError::ReadFailed, "is damaged");
+    // The current scheme keeps page 1's header values in the clear: the file is an encrypted database
+    // whose first page the key does not open, or whose first page is damaged.
+    if (whole && IsCurrentSchemePage1(head, sizeof head)) {
+        return Fail(EQODefOpenError::WrongKey, "is encrypted with another key, or is damaged");
     }
-    return Fail(EQODefOpenError::NotADatabase, "is not an object library database");
+    return Fail(
+        EQODefOpenError::NotADatabase,
+        "is not an object library database (or is one that is damaged or encrypted with another key)");
 }
 
 bool FailRead(const std::string& what) {
@@ -284,7 +296,7 @@ bool CQODefDBReader::Open(const std::string& key, const CQODefObjectFilter& filt
     State().openError = EQODefOpenError::None;
     State().openErrorText.clear();
     const std::string& path = State().path;
-    if (!Db().Open(path, key.c_str()) && !Db().Open(path, nullptr)) return FailOpen(path);
+    if (!Db().Open(path, key.c_str()) && !Db().Open(path, nullptr)) return FailOpen(path, key);
     return BuildMemoryDb(filter);
 }
 

@@ -53,12 +53,14 @@ struct SQODefListValue {
 enum class EQODefOpenError {
     None,
     MissingFile,     // no file at the path
-    WrongKey,        // an encrypted library that the key does not open
+    WrongKey,        // an encrypted library whose first page the key does not open: another key, or
+                     // a damaged first page (which cannot be told apart)
     NotADatabase,    // not an SQLite database, not a regular file, or encrypted in the old scheme
                      // with another key (which cannot be told from a file that is no database)
     MissingTables,   // a table or column the program reads is not there
     RefusedContent,  // views, virtual tables, generated columns or unusable names: reads would run code
-    ReadFailed,      // the database could not be read (damaged pages, no memory)
+    ReadFailed,      // the database could not be read: damaged (a plain file, or one the key opens
+                     // whose later pages do not read), no memory
 };
 
 struct SQODefListRow {

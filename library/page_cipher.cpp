@@ -120,6 +120,10 @@ bool IsCurrentSchemePage1(const std::uint8_t* page, std::size_t length) {
     return PageSizeFromHeader(page + 16) != 0 && page[21] == 0x40 && page[22] == 0x20 && page[23] == 0x20;
 }
 
+bool IsPlainPage1(const std::uint8_t* page, std::size_t length) {
+    return length >= sizeof kHeaderText && std::memcmp(page, kHeaderText, sizeof kHeaderText) == 0;
+}
+
 bool DecryptPage(const CPageCipherKey& key, std::uint32_t page, EPageCipherScheme scheme, std::uint8_t* data,
                  std::size_t size) {
     if (size < 32 || size % AES_BLOCK_SIZE != 0) return false;

@@ -32,8 +32,12 @@ void PageCipherKeyAndIv(const CPageCipherKey& key, std::uint32_t page, std::uint
 // is not a power of two from 512 to 65536.
 std::size_t PageSizeFromHeader(const std::uint8_t bytes[2]);
 
-// True when the clear bytes 16-23 of a page 1 read from disk mark the current scheme.
+// True when the clear bytes 16-23 of a page 1 read from disk mark the current scheme. A plain database
+// has them too: look for its header text first.
 bool IsCurrentSchemePage1(const std::uint8_t* page, std::size_t length);
+
+// True when a page 1 read from disk begins with the header text of a plain (unencrypted) database.
+bool IsPlainPage1(const std::uint8_t* page, std::size_t length);
 
 // Decrypts page n in place. size must be a multiple of 16 and at least 32. For page 1 of the current
 // scheme the result is false when the decrypted header bytes disagree with their clear copy (wrong key

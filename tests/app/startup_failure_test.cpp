@@ -88,8 +88,9 @@ TEST_F(StartupFailure, ALibraryThatCannotBeOpenedIsToldAndLeftAsItIs) {
         std::string reason;
     } cases[] = {
         {"missing", "", "does not exist"},
-        {"wrong key", otherKey, "is encrypted with another key"},
-        {"damaged", TestFile("startup-damaged.hgr3obj"), "is not an object library database"},
+        {"wrong key", otherKey, "is encrypted with another key, or is damaged"},
+        {"no library", TestFile("startup-damaged.hgr3obj"),
+         "is not an object library database (or is one that is damaged or encrypted with another key)"},
     };
     CTempSettingsFolder::Write(TestFile("startup-damaged.hgr3obj"), std::string(8192, 'x'));
     for (const auto& c : cases) {

@@ -451,6 +451,62 @@ TEST(ObjectLibraryReaderOpen, ColumnsNamedLikeSqlWordsAreCopied) {
     CQODefDBReader::CloseLibrary();
 }
 
+// A damaged library is told as damaged wherever the file shows it: a plain header, or a first page that
+// the key opens. Another key is named only where the damage cannot be told from it, and then beside it.
+TEST(ObjectLibraryReaderOpen, DamageIsNotToldAsAnotherKey) {
+    const std::string plain = MakeLibrary("damage-source.hgr3obj");
+    const std::string current = TestFile("damage-current.hgr3obj");
+    const std::string legacy = TestFile("damage-legacy.hgr3obj");
+    ASSERT_TRUE(EncryptDatabaseFile(plain, current, kLibraryKey, EPageCipherScheme::Current));
+    ASSERT_TRUE(EncryptDatabaseFile(plain, legacy, kLibraryKey, EPageCipherScheme::Legacy));
+    const auto size = static_cast<std::size_t>(std::filesystem::file_size(plain));
+    constexpr char kDamaged[] = "is damaged";
+    constexpr char kEither[] = "is encrypted with another key, or is damaged";
+    const struct {
+        const char* what;
+        std::string source;
+        std::string key;
+        std::size_t keep;   // bytes left of the file
+        std::size_t at;     // first byte overwritten
+        std::size_t count;  // bytes overwritten
+        EQODefOpenError error;
+        const char* reason;
+    } cases[] = {
+        // The schema on page 1, behind the 100-byte header, is what every open reads first.
+        {"plain, cut short, overwritten in its middle", plain, kLibraryKey, size / 2, 100, size / 2 - 100,
+         EQODefOpenError::ReadFailed, kDamaged},
+        {"plain, opened without a key", plain, "", size / 2, 100, size / 2 - 100, EQODefOpenError::ReadFailed,
+         kDamaged},
+        {"current scheme, the key's, cut short, overwritten in its middle", current, kLibraryKey, size / 2,
+         100, size / 2 - 100, EQODefOpenError::ReadFailed, kDamaged},
+        {"legacy scheme, the key's, cut short, overwritten in its middle", legacy, kLibraryKey, size / 2, 100,
+         size / 2 - 100, EQODefOpenError::ReadFailed, kDamaged},
+        // The first bytes hold what tells the key: damaged there, the file reads as one of another key.
+        {"current scheme, the key's, damaged in its first bytes", current, kLibraryKey, size, 0, 16,
+         EQODefOpenError::WrongKey, kEither},
+        {"current scheme, another key", current, "another key", size, 0, 0, EQODefOpenError::WrongKey,
+         kEither},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = TestFile("damaged-copy.hgr3obj");
+        std::filesystem::copy_file(c.source, path, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::resize_file(path, c.keep);
+        {
+            std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+            file.seekp(static_cast<std::streamoff>(c.at));
+            const std::string noise(c.count, '\x5A');
+            file.write(noise.data(), static_cast<std::streamsize>(noise.size()));
+            ASSERT_TRUE(file.good());
+        }
+        EXPECT_FALSE(CQODefDBReader::OpenLibrary(path, c.key));
+        EXPECT_EQ(CQODefDBReader::GetOpenError(), c.error);
+        EXPECT_EQ(CQODefDBReader::GetOpenErrorText(),
+                  "The object library \"" + path + "\" " + c.reason + ".");
+    }
+    CQODefDBReader::CloseLibrary();
+}
+
 // Unknown ids of the GUID range have no text; they must not find a row whose id is empty.
 TEST(ObjectLibraryReaderOpen, IdsWithoutTextFindNothing) {
     ASSERT_TRUE(CQODefDBReader::OpenLibrary(
