@@ -317,16 +317,20 @@ bool CQODefCadAirplane::DrawPlan(CBlockPtrList& items) {
     items.clear();
     if (ThreeDSelected()) return Draw3DPlan(items);
     if (GetLeafCalcAttributes().GetViewNumber() != 1) return true;
-    CBlockDescriptor outline, details, doors, area, extra, mainGear;
+    CBlockDescriptor outline, details, doors, area, extra, blast, mainGear;
     if (!DrawTopOutline(outline, false) || !DrawTopDetailLines(details, false) || !DrawDoors(doors) ||
         !DrawTopArea(area) || !DrawTopExtraLines(extra))
+        return false;
+    // The jet-blast contours move with the body.
+    if (!CQODefGadgetCadJetblast(*this, GetLeafCalcData().jetBlast)
+             .Draw(blast, GetLeafCalcAttributes().m_palette, false))
         return false;
     // The main gear of group 1 stands in the body item, at its own position.
     const std::vector<CQODefGadgetDataWheel>& groups = GetLeafCalcData().wheelGroups.groups;
     if (DrawGearGroup(1, mainGear)) mainGear.Transform(PlacedAt(groups[1].x, groups[1].y, 0.0));
     auto body = std::make_shared<CBlockDescriptor>();
     const CCadStyle unset;
-    for (CBlockDescriptor* b : {&area, &details, &doors, &extra, &outline, &mainGear})
+    for (CBlockDescriptor* b : {&area, &details, &doors, &extra, &outline, &blast, &mainGear})
         body->AppendBlock(*b, unset);
     items.push_back(body);
     if (!DrawGearItems(items)) {

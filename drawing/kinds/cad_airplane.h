@@ -21,9 +21,10 @@ public:
     int GetClassId() const override { return kClassCadAirplane; }
     const char* GetClassName() const override { return "CQODefCadAirplane"; }
 
-    // The plan as items: the body (with the main gear of wheel group 1), then the nose gear and the main
-    // gears of groups 2 on when tyres are shown; the 3-D plan when the set selects it; no items in the
-    // other views. GetWheelTransforms answers one placement per item in every case.
+    // The plan as items: the body (with the jet-blast contours shown and the main gear of wheel group 1),
+    // then the nose gear and the main gears of groups 2 on when tyres are shown; the 3-D plan when the set
+    // selects it; no items in the other views. GetWheelTransforms answers one placement per item in every
+    // case. False when a part or the jet blast cannot be drawn.
     bool DrawPlan(CBlockPtrList& items) override;
     bool GetWheelTransforms(std::vector<CMatrix3D>& transforms) override;
     // The view the set selects (4 when its 3-D flag is above 0, else its view number): 1 top, 2 front,

@@ -264,6 +264,57 @@ TEST(AirplaneViews, TopViewWithGadgetsJoinsEveryPartFromTheClearanceUp) {
     EXPECT_EQ(out.GetEntity(-1).GetText(), "PE");
 }
 
+// The plan's body item carries the jet-blast contours shown, outlined or filled; a contour whose stored part
+// is missing cannot be filled and fails the plan.
+TEST(AirplaneViews, PlanBodyCarriesTheJetBlastShown) {
+    const auto areas = [](const CBlockDescriptor& block) {
+        return std::count_if(block.m_entities.begin(), block.m_entities.end(),
+                             [](const CCadEntity& e) { return e.GetKind() == kEntityArea; });
+    };
+    SPlane p(1001);
+    ASSERT_TRUE(p.calc);
+    ASSERT_FALSE(p.data->jetBlast.contours.empty());
+    const int setting = p.data->jetBlast.contours.front().Setting();
+    std::vector<std::string> contours;  // the reference names of the setting's stored contours
+    for (const SQODefJetBlastContour& c : p.data->jetBlast.contours)
+        if (c.Setting() == setting) contours.push_back("2.1001." + std::to_string(c.PartNumber()) + ".5");
+    p.Set().m_level = -1;
+    p.Set().SetMode(1);
+    p.Set().m_palette.m_number = setting;
+    CBlockPtrList hidden;
+    ASSERT_TRUE(CQODefCadAirplane(*p.calc).DrawPlan(hidden));
+    ASSERT_FALSE(hidden.empty());
+    p.Set().m_palette.m_displayState = 2;
+    for (uint16_t level : {uint16_t(255), uint16_t(100)}) {  // outlines only; filled
+        SCOPED_TRACE(level);
+        p.Set().m_palette.m_level = level;
+        CBlockPtrList items;
+        ASSERT_TRUE(CQODefCadAirplane(*p.calc).DrawPlan(items));
+        ASSERT_EQ(items.size(), hidden.size());
+        const std::vector<std::string> names = ReferenceNames(*items[0]);
+        for (const std::string& contour : contours)
+            EXPECT_EQ(std::count(names.begin(), names.end(), contour), 1) << contour;
+        if (level < 255) {
+            EXPECT_GT(areas(*items[0]), areas(*hidden[0]));
+        }
+    }
+
+    const std::shared_ptr<CQODefDataAirplane> broken = SampleCopy(1001);
+    ASSERT_TRUE(broken);
+    SQODefJetBlastContour missing;
+    missing.header[0] = 5;    // setting 5, level 0
+    missing.header[2] = 250;  // part 250, not stored
+    broken->jetBlast.contours.push_back(missing);
+    SPlane q(broken);
+    q.Set().m_level = -1;
+    q.Set().SetMode(1);
+    q.Set().m_palette.m_displayState = 2;
+    q.Set().m_palette.m_number = 5;
+    q.Set().m_palette.m_level = 100;
+    CBlockPtrList items;
+    EXPECT_FALSE(CQODefCadAirplane(*q.calc).DrawPlan(items));
+}
+
 TEST(AirplaneViews, MaxSteeringTurnsTheNoseGearInAWritableCalculationOnly) {
     for (unsigned id : kAirplanes) {
         SCOPED_TRACE(id);
