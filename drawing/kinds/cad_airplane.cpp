@@ -141,6 +141,8 @@ bool CQODefCadAirplane::DrawGears(CBlockDescriptor& out) {
     const double bodyAngle = AngleAboutZ(p.body);
     const std::vector<CQODefGadgetDataWheel>& groups = GetLeafCalcData().wheelGroups.groups;
     const CCadStyle unset;
+    // Without the nose gear or the main gear of group 1 the tyres shown would be incomplete.
+    if (groups.size() < 2) return false;
     // The nose gear turns with its steering; the main gear of group 1 sits at its own position (the origin
     // for most airplanes); further main gears turn with their own transforms.
     for (std::size_t k = 0; k < groups.size(); ++k) {
@@ -158,9 +160,9 @@ bool CQODefCadAirplane::DrawGears(CBlockDescriptor& out) {
 bool CQODefCadAirplane::DrawGearItems(CBlockPtrList& items) {
     if (!IsSetStyle(GetLeafCalcAttributes(), 7)) return true;
     // One item per gear transform: the nose gear, then one per main gear from group 2 on. A group the data
-    // lacks gives an empty item, so that items and transforms stay paired.
+    // lacks gives an empty item, so that items and transforms stay paired; a missing nose gear fails.
     auto nose = std::make_shared<CBlockDescriptor>();
-    DrawGearGroup(0, *nose);
+    const bool drawn = DrawGearGroup(0, *nose);
     items.push_back(nose);
     const std::size_t mains = m_readAirplane->GetPlacement().wheels.size();
     for (std::size_t k = 0; k < mains; ++k) {
@@ -168,7 +170,7 @@ bool CQODefCadAirplane::DrawGearItems(CBlockPtrList& items) {
         DrawGearGroup(k + 2, *gear);
         items.push_back(gear);
     }
-    return true;
+    return drawn;
 }
 
 bool CQODefCadAirplane::DrawTopView(CBlockDescriptor& out, bool inlineParts) {
@@ -325,19 +327,20 @@ bool CQODefCadAirplane::DrawPlan(CBlockPtrList& items) {
     if (!CQODefGadgetCadJetblast(*this, GetLeafCalcData().jetBlast)
              .Draw(blast, GetLeafCalcAttributes().m_palette, false))
         return false;
-    // The main gear of group 1 stands in the body item, at its own position.
-    const std::vector<CQODefGadgetDataWheel>& groups = GetLeafCalcData().wheelGroups.groups;
-    if (DrawGearGroup(1, mainGear)) mainGear.Transform(PlacedAt(groups[1].x, groups[1].y, 0.0));
+    // The main gear of group 1 stands in the body item, at its own position. A plan short of it or of the
+    // nose gear answers false, its items still paired with their placements.
+    const bool mainDrawn = DrawGearGroup(1, mainGear);
+    if (mainDrawn) {
+        const CQODefGadgetDataWheel& main = GetLeafCalcData().wheelGroups.groups[1];
+        mainGear.Transform(PlacedAt(main.x, main.y, 0.0));
+    }
     auto body = std::make_shared<CBlockDescriptor>();
     const CCadStyle unset;
     for (CBlockDescriptor* b : {&area, &details, &doors, &extra, &outline, &blast, &mainGear})
         body->AppendBlock(*b, unset);
     items.push_back(body);
-    if (!DrawGearItems(items)) {
-        items.clear();
-        return false;
-    }
-    return true;
+    const bool gearsDrawn = DrawGearItems(items);
+    return mainDrawn && gearsDrawn;
 }
 
 int CQODefCadAirplane::MainGearModelPart(std::size_t i, int& last) const {

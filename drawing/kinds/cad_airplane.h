@@ -24,7 +24,8 @@ public:
     // The plan as items: the body (with the jet-blast contours shown and the main gear of wheel group 1),
     // then the nose gear and the main gears of groups 2 on when tyres are shown; the 3-D plan when the set
     // selects it; no items in the other views. GetWheelTransforms answers one placement per item in every
-    // case. False when a part or the jet blast cannot be drawn.
+    // case. False when a part, the jet blast, or the nose or main gear of group 1 cannot be drawn; a
+    // missing nose gear keeps its empty item.
     bool DrawPlan(CBlockPtrList& items) override;
     bool GetWheelTransforms(std::vector<CMatrix3D>& transforms) override;
     // The view the set selects (4 when its 3-D flag is above 0, else its view number): 1 top, 2 front,
@@ -110,7 +111,10 @@ public:
     bool DrawTopArea(CBlockDescriptor& out);
     bool DrawTopExtraLines(CBlockDescriptor& out);
     bool DrawDoors(CBlockDescriptor& out);
+    // With tyres shown: every wheel group placed; false when the nose gear or group 1 is missing.
     bool DrawGears(CBlockDescriptor& out);
+    // With tyres shown: the nose gear's item and one per main-gear transform, empty where the data lacks
+    // the group; false when the nose gear is missing.
     bool DrawGearItems(CBlockPtrList& items);
     // The engine suction (danger) areas, filled and outlined, on both sides of each engine record.
     bool DrawSuctionDangerAreas(CBlockDescriptor& areas, CBlockDescriptor& outlines);

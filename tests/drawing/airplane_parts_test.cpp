@@ -200,18 +200,32 @@ TEST(AirplaneParts, TwoWheelGroupsDrawTheNoseAndMainGearAndOneItem) {
     ASSERT_TRUE(cad.DrawGearItems(items));
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0]->GetCount(), 1u);
-    // No wheel group at all: no gear, and the nose gear's item stays (empty) to pair with its transform.
-    a.data.wheelGroups.groups.clear();
-    a.calc = std::make_unique<CQODefCalcAirplane>(a.data, 1);
-    a.Set().SetStyle(7, kTyre);
-    CQODefCadAirplane bare(*a.calc);
-    CBlockDescriptor noGears;
-    ASSERT_TRUE(bare.DrawGears(noGears));
-    EXPECT_EQ(noGears.GetCount(), 0u);
-    CBlockPtrList noItems;
-    ASSERT_TRUE(bare.DrawGearItems(noItems));
-    ASSERT_EQ(noItems.size(), 1u);
-    EXPECT_EQ(noItems[0]->GetCount(), 0u);
+    CBlockPtrList plan;
+    std::vector<CMatrix3D> placements;
+    EXPECT_TRUE(cad.DrawPlan(plan));
+    ASSERT_TRUE(cad.GetWheelTransforms(placements));
+    EXPECT_EQ(plan.size(), placements.size());
+    // Without the main gear of group 1, or without any wheel group: the gears, and the plan, whose body
+    // item holds that main gear, fail; the nose gear's item stays (empty where the data lacks it) to pair
+    // with its transform.
+    for (std::size_t count : {1u, 0u}) {
+        SCOPED_TRACE(count);
+        a.data.wheelGroups.groups.resize(count);
+        a.calc = std::make_unique<CQODefCalcAirplane>(a.data, 1);
+        a.Set().SetStyle(7, kTyre);
+        CQODefCadAirplane bare(*a.calc);
+        CBlockDescriptor noGears;
+        EXPECT_FALSE(bare.DrawGears(noGears));
+        CBlockPtrList noItems;
+        EXPECT_EQ(bare.DrawGearItems(noItems), count > 0);
+        ASSERT_EQ(noItems.size(), 1u);
+        EXPECT_EQ(noItems[0]->GetCount(), count);
+        CBlockPtrList items;
+        std::vector<CMatrix3D> transforms;
+        EXPECT_FALSE(bare.DrawPlan(items));
+        ASSERT_TRUE(bare.GetWheelTransforms(transforms));
+        EXPECT_EQ(items.size(), transforms.size());
+    }
 }
 
 TEST(AirplaneParts, SuctionAreasOnBothSidesOfEachEngineAndThePilotEyeMarker) {
