@@ -14,17 +14,6 @@ std::unique_ptr<CQODefCalcBase> KeepBuilt(std::unique_ptr<CQODefCalcBase> calc) 
     return calc;
 }
 
-// Adds the units of the combination, at every level, to the count; false as soon as the count exceeds
-// the bound, so the walk itself stays bounded whatever the data hold.
-bool CountExpandedUnits(const CQODefDataCombination& data, std::size_t& count) {
-    for (std::size_t n = 0; n < data.GetUnitCount(); ++n) {
-        if (++count > CQODefCalcCombination::kMaxExpandedUnits) return false;
-        const auto* inner = dynamic_cast<const CQODefDataCombination*>(data.GetUnitData(n).get());
-        if (inner && !CountExpandedUnits(*inner, count)) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- construction
@@ -62,8 +51,8 @@ void CQODefCalcCombination::Build(bool computeSetOne, int mode) {
 
 bool CQODefCalcCombination::BuildUnits() {
     m_units.clear();
-    std::size_t expanded = 0;
-    if (!CountExpandedUnits(*m_data, expanded)) return false;
+    // Combinations assembled at run time are not read: the bounds are checked here as well.
+    if (!m_data->IsWithinExpansionBounds()) return false;
     for (std::size_t n = 0; n < m_data->GetUnitCount(); ++n) {
         const std::shared_ptr<const CQODefDataVehicle> data = m_data->GetUnitData(n);
         if (!data) return false;

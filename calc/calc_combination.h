@@ -16,9 +16,10 @@
 class CQODefCalcCombination : public CQODefCalcVehicle {
 public:
     static constexpr int kClassId = 13;
-    // Units a combination may expand to, counted over every level of combinations inside it. Nesting depth
+    // Units a combination may expand to, counted over every level of combinations inside it and over the
+    // units of its trailers; their wheel groups are bounded as well (CQODefDataCombination). Nesting depth
     // alone does not bound them: four levels of 255 units would be 255^4 calculation objects.
-    static constexpr std::size_t kMaxExpandedUnits = 1024;
+    static constexpr std::size_t kMaxExpandedUnits = CQODefDataCombination::kMaxExpandedUnits;
     using UnitPtr = std::shared_ptr<CQODefCalcVehicle>;
 
     CQODefCalcCombination(const CQODefDataCombination& data, int mode);

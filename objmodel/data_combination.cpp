@@ -1,6 +1,10 @@
 #include "objmodel/data_combination.h"
 
+#include <algorithm>
+
 #include "archive/object_guid.h"
+#include "objmodel/data_airplane.h"
+#include "objmodel/data_helicopter.h"
 #include "objmodel/data_truck_trailer.h"
 #include "objmodel/object_source.h"
 #include "objmodel/raw_record.h"
@@ -26,6 +30,39 @@ public:
 bool FailUnit(CQODefArchive& archive) {
     archive.SetError(CQODefArchive::kErrorPartFailed, "Unit");
     return false;
+}
+
+struct SExpansion {
+    std::size_t units = 0;
+    std::size_t wheelGroups = 0;
+};
+
+// Adds what one unit expands to; false as soon as a bound is passed, so the walk itself stays bounded
+// however the data nest and repeat.
+bool AddExpansion(const CQODefDataVehicle* data, SExpansion& count) {
+    std::size_t units = 1;
+    std::size_t groups = 0;
+    if (const auto* trailer = dynamic_cast<const CQODefDataTrailer*>(data)) {
+        units = std::max<std::size_t>(1, trailer->units.size());
+        for (const SQODefTrailerUnit& u : trailer->units)
+            groups += u.firstAxleGroups.groups.size() + u.secondAxleGroups.groups.size();
+    } else if (const auto* truck = dynamic_cast<const CQODefDataTruck*>(data)) {
+        for (const CQODefWheelGroupList& list : truck->axleGroups) groups += list.groups.size();
+    } else if (const auto* airplane = dynamic_cast<const CQODefDataAirplane*>(data)) {
+        groups = airplane->wheelGroups.groups.size();
+    } else if (const auto* helicopter = dynamic_cast<const CQODefDataHelicopter*>(data)) {
+        groups = helicopter->wheelGroups.groups.size();
+    }
+    count.units += units;
+    count.wheelGroups += groups;
+    if (count.units > CQODefDataCombination::kMaxExpandedUnits ||
+        count.wheelGroups > CQODefDataCombination::kMaxExpandedWheelGroups) {
+        return false;
+    }
+    const auto* inner = dynamic_cast<const CQODefDataCombination*>(data);
+    for (std::size_t n = 0; inner && n < inner->GetUnitCount(); ++n)
+        if (!AddExpansion(inner->GetUnitData(n).get(), count)) return false;
+    return true;
 }
 
 }  // namespace
@@ -86,6 +123,7 @@ bool CQODefDataCombination::ReadPart(CQODefArchive& archive) {
         KeepSharedFlagsOf(u.data->head);
         units.push_back(std::move(u));
     }
+    if (!IsWithinExpansionBounds()) return FailUnit(archive);
     return true;
 }
 
@@ -141,6 +179,13 @@ bool CQODefDataCombination::IsAirplaneCombination() const {
         }
     }
     return m_airplaneCombination == 1;
+}
+
+bool CQODefDataCombination::IsWithinExpansionBounds() const {
+    SExpansion count;
+    for (const SQODefCombinationUnit& u : units)
+        if (!AddExpansion(u.data.get(), count)) return false;
+    return true;
 }
 
 std::string CQODefDataCombination::GetTypeName() const {

@@ -5,7 +5,8 @@
 //
 // Every unit's data is loaded with the combination: a unit that cannot be loaded (an object missing
 // after a library update, a unit that names its own combination or one that contains it, nesting deeper
-// than kMaxNesting) fails the whole load, so a loaded combination never holds a unit without data.
+// than kMaxNesting) fails the whole load, so a loaded combination never holds a unit without data. So
+// does a combination that expands to more units or wheel groups than the calculation takes.
 
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +37,12 @@ public:
     static constexpr int kMaxNesting = 4;
     // Entries of the kinematic record after the towing unit.
     static constexpr int kMaxFollowingEntries = 19;
+    // Units and wheel groups a combination may expand to, over every level of combinations inside it (a
+    // combination unit counts itself and its units) and every unit of its trailers. Each becomes state of
+    // the calculation (a pose per unit, matrices per wheel group); neither the nesting bound nor the
+    // one-byte counts limit them: a truck and 254 trailers of 255 units are 64,771 units.
+    static constexpr std::size_t kMaxExpandedUnits = 1024;
+    static constexpr std::size_t kMaxExpandedWheelGroups = 4096;
 
     CQODefDataCombination() = default;
 
@@ -68,6 +75,10 @@ public:
                         std::shared_ptr<const CQODefDataVehicle>& data) const;
     // Whether the last unit is an airplane (bit 0 of its head's property flags); cached.
     bool IsAirplaneCombination() const;
+    // Whether the expanded units and their wheel groups stay within kMaxExpandedUnits and
+    // kMaxExpandedWheelGroups; a unit without data counts as one unit. A read combination beyond them
+    // fails its read.
+    bool IsWithinExpansionBounds() const;
 
     // In chain order, the towing vehicle first. A combination built for writing may leave the data of
     // units with an id null; inline units (id 0) need their data.

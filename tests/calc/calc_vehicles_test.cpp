@@ -351,6 +351,31 @@ TEST(CombinationCalculation, UnitsExpandedOverAllLevelsAreBounded) {
     }
 }
 
+// Every unit of a trailer is a unit of the chain, and its wheel groups count as well: a few trailers of
+// many units made tens of thousands of unit calculations from a combination of a few entries.
+TEST(CombinationCalculation, TrailerUnitsAndWheelGroupsCountAgainstTheBounds) {
+    RegisterCalculationFactories();
+    struct {
+        int trailers, units, groupsPerUnit;
+        bool built;
+    } const cases[] = {
+        {4, 255, 1, true},   // 1 + 1,020 units
+        {5, 205, 1, false},  // 1 + 1,025 units
+        {1, 9, 510, false},  // 2 + 4,590 wheel groups
+    };
+    for (const auto& c : cases) {
+        auto trailer = MakeTrailer();
+        trailer->units[0].firstAxleGroups.groups.resize(std::min(c.groupsPerUnit, 255));
+        trailer->units[0].secondAxleGroups.groups.resize(std::max(c.groupsPerUnit - 255, 0));
+        trailer->units.assign(static_cast<std::size_t>(c.units), trailer->units[0]);
+        auto data = MakeRoadTrain(0);
+        for (int k = 0; k < c.trailers; ++k) data->units.push_back({0, "trailer", trailer, 0});
+        CQODefCalcCombination train(*data, 1);
+        EXPECT_EQ(train.IsBuilt(), c.built) << c.trailers << " x " << c.units << " x " << c.groupsPerUnit;
+        EXPECT_EQ(CreateCalcFromData(*data) != nullptr, c.built) << c.trailers << " x " << c.units;
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- side view

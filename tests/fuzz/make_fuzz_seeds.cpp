@@ -210,6 +210,25 @@ void VehicleSeeds(CSeedWriter& w) {
     auto wide = std::make_shared<CQODefDataCombination>();
     wide->units.assign(255, byId);
     objects.push_back(wide);
+    // Past the bounds of what a combination expands to through its trailers: five inline trailers of 205
+    // units (1,026 units), and one trailer of nine units of 510 wheel groups each.
+    auto manyUnits = std::make_shared<CQODefDataTrailer>();
+    manyUnits->units.assign(205, trailer->units[0]);
+    auto manyGroups = std::make_shared<CQODefDataTrailer>();
+    SQODefTrailerUnit groupsUnit = trailer->units[0];
+    groupsUnit.firstAxleGroups.groups.assign(255, SampleWheelGroup(0.0f));
+    groupsUnit.secondAxleGroups.groups.assign(255, SampleWheelGroup(-1.0f));
+    manyGroups->units.assign(9, groupsUnit);
+    for (const auto& [unitTrailer, copies] : {std::pair{manyUnits, 5}, std::pair{manyGroups, 1}}) {
+        auto train = std::make_shared<CQODefDataCombination>();
+        SQODefCombinationUnit towing;
+        towing.data = truck;
+        train->units.push_back(towing);
+        SQODefCombinationUnit towed;
+        towed.data = unitTrailer;
+        train->units.insert(train->units.end(), copies, towed);
+        objects.push_back(train);
+    }
     auto emptyElements = std::make_shared<CQODefDataAirplane>();
     emptyElements->drawingParts = EmptyElementsDrawing();
     objects.push_back(emptyElements);

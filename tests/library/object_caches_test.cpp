@@ -370,4 +370,30 @@ TEST(ObjectCachesMemory, ObjectsBeyondTheirMemoryBudgetFailCleanly) {
     CQODefDBReader::CloseLibrary();
 }
 
+// A small library whose combination names one trailer of 255 units again and again: the units the
+// combination expands to are counted when it is loaded, each trailer unit on its own.
+TEST(ObjectCachesMemory, CombinationsOfManyUnitTrailersAreRefusedAtLoad) {
+    Fixture();  // registers the factories
+    std::vector<SQODefCombinationUnit> past = {ById(8001)};
+    past.insert(past.end(), 254, ById(8002));
+    std::vector<SQODefCombinationUnit> within = {ById(8001)};
+    within.insert(within.end(), 4, ById(8002));
+    const std::string path = TestFile("many-unit-trailers.hgr3obj");
+    {
+        CObjectLibraryWriter writer;
+        ASSERT_TRUE(writer.Create(path)) << writer.GetErrorText();
+        ASSERT_TRUE(writer.AddObject(*Truck(8001)));
+        ASSERT_TRUE(writer.AddObject(*Trailer(8002, 255)));
+        ASSERT_TRUE(writer.AddObject(*Combination(8003, past)));
+        ASSERT_TRUE(writer.AddObject(*Combination(8004, within)));
+        ASSERT_TRUE(writer.Finish()) << writer.GetErrorText();
+    }
+    ASSERT_TRUE(CQODefDBReader::OpenLibrary(path, std::string()));
+    EXPECT_EQ(GetObjectData(8003), nullptr);  // 1 + 254 x 255 units
+    const auto loaded = std::dynamic_pointer_cast<const CQODefDataCombination>(GetObjectData(8004));
+    ASSERT_TRUE(loaded);  // 1 + 4 x 255 units
+    EXPECT_EQ(loaded->GetUnitCount(), 5u);
+    CQODefDBReader::CloseLibrary();
+}
+
 }  // namespace

@@ -689,6 +689,51 @@ TEST_F(DataVehicles, MalformedCombinationsFailCleanly) {
     }
 }
 
+// A trailer unit counts as a unit of the combination, and every wheel group counts: a combination of a
+// few trailers of many units (or many groups) expands far beyond its own unit count.
+TEST_F(DataVehicles, CombinationsBeyondTheExpansionBoundsFailTheirRead) {
+    const auto trailer = [](std::size_t unitCount, std::size_t groupsPerUnit) {
+        auto t = std::make_shared<CQODefDataTrailer>();
+        SQODefTrailerUnit u;
+        for (std::size_t g = 0; g < groupsPerUnit; ++g)
+            (g < 255 ? u.firstAxleGroups : u.secondAxleGroups).groups.push_back(Group(-8.0f, 0.0f, {1.0f}));
+        t->units.assign(unitCount, u);
+        return t;
+    };
+    const struct {
+        std::size_t trailers, units, groupsPerUnit;
+        bool read;
+    } cases[] = {
+        {4, 255, 1, true},   // 1 + 1,020 units, 4 + 1,020 groups
+        {5, 205, 1, false},  // 1 + 1,025 units
+        {1, 8, 510, true},   // 9 units, 4 + 4,080 groups
+        {1, 9, 510, false},  // 4 + 4,590 groups
+        {2, 0, 0, true},     // a trailer without units counts as one unit
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.trailers) + " x " + std::to_string(c.units) + " units x " +
+                     std::to_string(c.groupsPerUnit) + " groups");
+        auto combination = SampleCombination(trailer(c.units, c.groupsPerUnit));
+        for (std::size_t k = 1; k < c.trailers; ++k) combination->units.push_back(combination->units.back());
+        EXPECT_EQ(combination->IsWithinExpansionBounds(), c.read);
+        const std::vector<std::uint8_t> record = RecordBytes(*combination);
+        CQODefArchive a(record.data(), record.size());
+        EXPECT_EQ(CreateDataFromArchive(a) != nullptr, c.read);
+        if (!c.read) {
+            EXPECT_EQ(a.GetErrorText(), "Unit");
+        }
+    }
+    // Nested combinations count their units at every level.
+    std::shared_ptr<const CQODefDataVehicle> level = trailer(255, 1);
+    for (int depth = 0; depth < 2; ++depth) {
+        auto outer = std::make_shared<CQODefDataCombination>();
+        outer->units.assign(3, Inline(level, "level"));
+        level = outer;
+    }
+    const std::vector<std::uint8_t> nested = RecordBytes(*level);  // 3 + 9 x 255 units
+    EXPECT_EQ(Load(nested), nullptr);
+}
+
 TEST_F(DataVehicles, PartsThatCannotBeStoredFailTheWrite) {
     auto trailer = std::make_shared<CQODefDataTrailer>();
     trailer->units.resize(256);  // the unit count is one byte
