@@ -18,8 +18,19 @@ bool CurlReady() {
     return ready;
 }
 
-// The collector's answer is not needed: it is read and dropped.
-size_t DropAnswer(char*, size_t size, size_t count, void*) { return size * count; }
+// The collector's answer is not needed: it is read and dropped, up to its bound. Past it the transfer
+// is cut off (a short count ends it), so that an answer without end is not read for the whole minute.
+struct SAnswerBound {
+    std::size_t left;
+};
+
+size_t DropAnswer(char*, size_t size, size_t count, void* bound) {
+    auto& answer = *static_cast<SAnswerBound*>(bound);
+    const std::size_t bytes = size * count;
+    if (bytes > answer.left) return 0;
+    answer.left -= bytes;
+    return bytes;
+}
 
 int CheckStop(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<const std::atomic<bool>*>(stop)->load() ? 1 : 0;
@@ -56,6 +67,7 @@ bool CHttpUsageTransport::Send(const std::uint8_t* bytes, std::size_t size, cons
     if (!headers) return false;
 
     CURL* h = curl.get();
+    SAnswerBound answer{m_limits.answerBytes};
     bool set = curl_easy_setopt(h, CURLOPT_URL, m_address.c_str()) == CURLE_OK &&
                curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
                curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
@@ -69,6 +81,7 @@ bool CHttpUsageTransport::Send(const std::uint8_t* bytes, std::size_t size, cons
                curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(size)) == CURLE_OK &&
                curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK &&
                curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, DropAnswer) == CURLE_OK &&
+               curl_easy_setopt(h, CURLOPT_WRITEDATA, &answer) == CURLE_OK &&
                curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
                curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, CheckStop) == CURLE_OK &&
                curl_easy_setopt(h, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(&stop)) == CURLE_OK;

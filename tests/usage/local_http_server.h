@@ -1,6 +1,8 @@
 #pragma once
 // A small HTTP server on a free local port for the transport's tests: it reads each request whole and
-// answers with a fixed status, or holds the connection open without answering.
+// answers with a fixed status, or holds the connection open without answering. A hostile collector's
+// answer is of a given size or never ends (its body, or its header lines), and the server counts what it
+// got out before the client hung up.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -8,7 +10,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -20,10 +24,17 @@ struct SReceivedRequest {
     std::string body;
 };
 
+// What follows the status line.
+struct SHttpAnswer {
+    static constexpr long long kEndless = -1;
+    long long bodyBytes = 2;      // kEndless: a body without a length that goes on until the client goes
+    bool endlessHeaders = false;  // header lines that never end
+};
+
 class CLocalHttpServer {
 public:
     // status 0: never answer (the connection stays open until the server goes).
-    explicit CLocalHttpServer(int status) : m_status(status) {
+    explicit CLocalHttpServer(int status, SHttpAnswer answer = {}) : m_status(status), m_answer(answer) {
         m_listener = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -44,6 +55,8 @@ public:
 
     std::string Address() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/usage"; }
     int Connections() const { return m_connections; }
+    // Bytes of answers that the clients took before they hung up.
+    long long AnswerBytesSent() const { return m_answerBytesSent; }
     std::vector<SReceivedRequest> Requests() {
         const std::lock_guard<std::mutex> lock(m_lock);
         return m_requests;
@@ -83,11 +96,7 @@ private:
                     const std::lock_guard<std::mutex> lock(m_lock);
                     m_requests.push_back(request);
                 }
-                if (m_status != 0) {
-                    const std::string answer = "HTTP/1.1 " + std::to_string(m_status) +
-                                               " Status\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
-                    static_cast<void>(write(client, answer.data(), answer.size()));
-                }
+                if (m_status != 0) Answer(client);
             }
             if (m_status == 0) {
                 open.push_back(client);
@@ -96,6 +105,43 @@ private:
             }
         }
         for (int fd : open) close(fd);
+    }
+
+    // Sends all bytes unless the client has gone (no SIGPIPE then) or the server ends; false then. A
+    // client that stops reading does not hold the server.
+    bool Send(int client, const std::string& bytes) {
+        for (size_t done = 0; done < bytes.size();) {
+            pollfd p{client, POLLOUT, 0};
+            if (m_stop) return false;
+            if (poll(&p, 1, 20) <= 0) continue;
+            const ssize_t n =
+                send(client, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+            if (n <= 0) return false;
+            done += static_cast<size_t>(n);
+            m_answerBytesSent += n;
+        }
+        return true;
+    }
+
+    void Answer(int client) {
+        std::string head = "HTTP/1.1 " + std::to_string(m_status) + " Status\r\nConnection: close\r\n";
+        if (m_answer.endlessHeaders) {
+            const std::string line = "X-Padding: " + std::string(1000, 'h') + "\r\n";
+            if (!Send(client, head)) return;
+            while (Send(client, line)) {}
+            return;
+        }
+        if (m_answer.bodyBytes != SHttpAnswer::kEndless)
+            head += "Content-Length: " + std::to_string(m_answer.bodyBytes) + "\r\n";
+        if (!Send(client, head + "\r\n")) return;
+        const std::string chunk(64 * 1024, 'b');
+        for (long long left = m_answer.bodyBytes; left != 0;) {
+            const size_t size =
+                left < 0 ? chunk.size() : static_cast<size_t>(std::min<long long>(left, 65536));
+            if (!Send(client, chunk.substr(0, size))) return;
+            if (left > 0) left -= static_cast<long long>(size);
+        }
     }
 
     bool ReadRequest(int client, SReceivedRequest& request) {
@@ -123,10 +169,12 @@ private:
     }
 
     int m_status;
+    SHttpAnswer m_answer;
     int m_listener = -1;
     int m_port = 0;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_connections{0};
+    std::atomic<long long> m_answerBytesSent{0};
     std::mutex m_lock;
     std::vector<SReceivedRequest> m_requests;
     std::thread m_thread;

@@ -47,6 +47,29 @@ TEST(HttpUsageTransport, FailsWithoutACollector) {
     EXPECT_EQ(silent.Requests().size(), 1u);
 }
 
+// The collector's answer is not needed: one that goes on past its bound (a long body, a body or header
+// lines without end) fails the hand-over at once, so the report stays for the next start, and no more of
+// it is taken than the sockets held when the transport hung up.
+TEST(HttpUsageTransport, AnAnswerPastItsBoundFails) {
+    const long long bound = static_cast<long long>(SHttpTransportLimits{}.answerBytes);
+    const struct {
+        SHttpAnswer answer;
+        bool delivered;
+    } cases[] = {
+        {{bound, false}, true},       {{bound + 1, false}, false},
+        {{64LL << 20, false}, false}, {{SHttpAnswer::kEndless, false}, false},
+        {{2, true}, false},
+    };
+    for (const auto& c : cases) {
+        const std::string what =
+            std::to_string(c.answer.bodyBytes) + (c.answer.endlessHeaders ? " headers" : "");
+        CLocalHttpServer server(200, c.answer);
+        EXPECT_EQ(SendTo(server.Address()), c.delivered) << what;
+        EXPECT_EQ(server.Requests().size(), 1u) << what;
+        EXPECT_LT(server.AnswerBytesSent(), 32LL << 20) << what;
+    }
+}
+
 TEST(HttpUsageTransport, SendsNothingWithoutAUsableAddress) {
     CLocalHttpServer server(200);
     const std::string port = server.Address().substr(17, server.Address().find('/', 17) - 17);
