@@ -117,8 +117,8 @@ namespace {
 
 using Wide = __int128;
 
-// Steps per octant 1-8 (index 0 unused). The diagonal step turns towards the gradient side in even octants
-// and away from it in odd ones.
+// Steps per octant 1-8 (index 0 unused). Octants run counter-clockwise by the direction of the gradient; the
+// side move follows the octant's major axis, the diagonal move turns from it towards the curve's next octant.
 constexpr int kDiagX[9] = {0, 1, 1, -1, -1, -1, -1, 1, 1};
 constexpr int kDiagY[9] = {0, 1, 1, 1, 1, -1, -1, -1, -1};
 constexpr int kSideX[9] = {0, 1, 0, 0, -1, -1, 0, 0, 1};
@@ -126,36 +126,150 @@ constexpr int kSideY[9] = {0, 0, 1, 1, 0, 0, -1, -1, 0};
 
 Wide Abs(Wide v) { return v < 0 ? -v : v; }
 
-}  // namespace
-
-long double CEnvConic::Distance(int64_t x, int64_t y) const {
-    const Wide f = Wide(A) * x * x + Wide(B) * x * y + Wide(C) * y * y + Wide(D) * x + Wide(E) * y + F;
-    const long double gx = (long double)(2 * Wide(A) * x + Wide(B) * y + D);
-    const long double gy = (long double)(Wide(B) * x + 2 * Wide(C) * y + E);
-    const long double g = std::sqrt(gx * gx + gy * gy);
-    const long double af = (long double)(f < 0 ? -f : f);
-    return g > 0.0L ? af / g : (af > 0.0L ? HUGE_VALL : 0.0L);
+// Four times the conic at (X / 2, Y / 2): whole numbers at the cells and at the midpoints between them.
+template <class T>
+T FourTimesAtHalves(const CEnvConic& c, T X, T Y) {
+    return T(c.A) * X * X + T(c.B) * X * Y + T(c.C) * Y * Y + 2 * T(c.D) * X + 2 * T(c.E) * Y + 4 * T(c.F);
 }
+
+// The tracker at a cell P for one octant, everything four times the conic: the decision value d at the
+// midpoint M between the side and the diagonal neighbour, its first differences u and v (the change of d
+// when M moves by the side or the diagonal step) and their second differences k1, k2, k3; a step only adds
+// them to one another. The octant ends where the cell's gradient reaches the next octant: in an odd
+// octant where it no longer points against the diagonal step, in an even one against the side step; both
+// are a fixed level of v or u (`exitAt`), as grad(P) . T = v - k3 - k2 / 2 and grad(P) . S = u - k1 - k2 / 2.
+// Every value is the conic or a difference of it at cells and midpoints the walk reaches, so T needs only
+// hold the conic over the walk's reach (`FitsSixtyFourBits`).
+template <class T>
+struct STracker {
+    T d = 0, u = 0, v = 0;
+    T k1 = 0, k2 = 0, k3 = 0;
+    T exitAt = 0;
+};
+
+template <class T>
+STracker<T> SetUpTracker(const CEnvConic& c, int o, int64_t x, int64_t y) {
+    const T sx = kSideX[o], sy = kSideY[o], tx = kDiagX[o], ty = kDiagY[o];
+    const T A = c.A, B = c.B, C = c.C;
+    const T X = 2 * T(x) + sx + tx, Y = 2 * T(y) + sy + ty;  // twice the midpoint
+    STracker<T> t;
+    t.d = FourTimesAtHalves<T>(c, X, Y);
+    // Four times the gradient at the midpoint.
+    const T gx = 4 * A * X + 2 * B * Y + 4 * T(c.D);
+    const T gy = 2 * B * X + 4 * C * Y + 4 * T(c.E);
+    t.k1 = 8 * (A * sx * sx + B * sx * sy + C * sy * sy);
+    t.k2 = 4 * (2 * A * sx * tx + B * (sx * ty + sy * tx) + 2 * C * sy * ty);
+    t.k3 = 8 * (A * tx * tx + B * tx * ty + C * ty * ty);
+    t.u = gx * sx + gy * sy + t.k1 / 2;
+    t.v = gx * tx + gy * ty + t.k3 / 2;
+    t.exitAt = (o & 1) ? t.k3 + t.k2 / 2 : t.k1 + t.k2 / 2;
+    return t;
+}
+
+// A cell more than half a cell off the curve on the side that neither move of its octant turns towards
+// (outside in an odd octant, inside in an even one), where the curve runs along the diagonal step so that the
+// diagonal cell would be as far off: the walk would run parallel to the curve instead of onto it. The other
+// side move (diagonal minus side) steps across towards the curve.
+template <class T>
+bool RunsParallel(const CEnvConic& c, int o, int64_t x, int64_t y) {
+    const T sx = kSideX[o], sy = kSideY[o], tx = kDiagX[o], ty = kDiagY[o];
+    const T X = 2 * T(x), Y = 2 * T(y);
+    // Half a cell along the other side move from the cell and from its diagonal neighbour.
+    const T here = FourTimesAtHalves<T>(c, X + tx - sx, Y + ty - sy);
+    const T diagonal = FourTimesAtHalves<T>(c, X + 3 * tx - sx, Y + 3 * ty - sy);
+    return (o & 1) ? here > 0 && diagonal > 0 : here < 0 && diagonal < 0;
+}
+
+// Whether four times the conic and its differences stay well inside 64 bits at every cell and midpoint within
+// `reach` cells of the centre: then the walk runs in 64-bit arithmetic, else in 128-bit. Each term is held
+// to the limit by division first, so that the bound itself cannot overflow.
+bool FitsSixtyFourBits(const CEnvConic& c, int64_t reach) {
+    const Wide limit = Wide(1) << 60;
+    const Wide quadratic = Abs(c.A) + Abs(c.B) + Abs(c.C), linear = Abs(c.D) + Abs(c.E), constant = Abs(c.F);
+    const Wide m = 2 * Wide(reach) + 4;  // the farthest doubled coordinate
+    return quadratic <= limit / (m * m) && linear <= limit / (2 * m) && constant <= limit / 4 &&
+           quadratic * m * m + 2 * linear * m + 4 * constant < limit;
+}
+
+enum class ETrackEnd { kOctantLeft, kEndReached, kOutOfSteps };
+
+// Steps through one octant, plotting every cell it enters. The current cell is already plotted.
+template <bool Odd, class T, class PlotFn>
+ETrackEnd TrackOctant(STracker<T>& t, int o, int64_t& x, int64_t& y, int64_t& stepsLeft, bool watchEnd,
+                      int64_t xe, int64_t ye, PlotFn& plot) {
+    const int sx = kSideX[o], sy = kSideY[o], tx = kDiagX[o], ty = kDiagY[o];
+    for (;;) {
+        if ((Odd ? t.v : t.u) >= t.exitAt) return ETrackEnd::kOctantLeft;
+        if (watchEnd && x - xe <= 1 && xe - x <= 1 && y - ye <= 1 && ye - y <= 1) {
+            if (x != xe || y != ye) plot(xe, ye);
+            return ETrackEnd::kEndReached;
+        }
+        if (stepsLeft-- <= 0) return ETrackEnd::kOutOfSteps;
+        // Odd octants take the side step while the midpoint is inside, even ones while it is outside.
+        if (Odd ? t.d < 0 : t.d > 0) {
+            x += sx, y += sy;
+            t.d += t.u;
+            t.u += t.k1;
+            t.v += t.k2;
+        } else {
+            x += tx, y += ty;
+            t.d += t.v;
+            t.u += t.k2;
+            t.v += t.k3;
+        }
+        plot(x, y);
+    }
+}
+
+// The walk from the start cell, already plotted, in octant o, `remaining` octant changes before the end's.
+template <class T, class PlotFn>
+void TrackFrom(const CEnvConic& c, int o, int remaining, int64_t stepsLeft, PlotFn& plot) {
+    int64_t x = c.xs, y = c.ys;
+    const int64_t xe = c.xe, ye = c.ye;
+    // The start is the caller's cell, rounded per coordinate and so up to 0.71 cells off the curve.
+    const bool startsAtEnd = remaining <= 1 && std::llabs(x - xe) <= 1 && std::llabs(y - ye) <= 1;
+    while (!startsAtEnd && stepsLeft > 0 && RunsParallel<T>(c, o, x, y)) {
+        x += kDiagX[o] - kSideX[o];
+        y += kDiagY[o] - kSideY[o];
+        --stepsLeft;
+        plot(x, y);
+    }
+    for (;;) {
+        STracker<T> t = SetUpTracker<T>(c, o, x, y);
+        // One octant of slack on either side of the end's: cells near an octant boundary may see their
+        // gradient on the other side of it than the end cell does.
+        const bool watchEnd = remaining <= 1;
+        const ETrackEnd end = (o & 1) ? TrackOctant<true>(t, o, x, y, stepsLeft, watchEnd, xe, ye, plot)
+                                      : TrackOctant<false>(t, o, x, y, stepsLeft, watchEnd, xe, ye, plot);
+        if (end != ETrackEnd::kOctantLeft) return;
+        o = (o & 7) + 1;
+        // Left the octant after the end's without meeting the end: it is not plotted.
+        if (--remaining < -1) return;
+    }
+}
+
+}  // namespace
 
 int CEnvConic::Octant(int64_t x, int64_t y) const {
     const Wide gx = 2 * Wide(A) * x + Wide(B) * y + D;
     const Wide gy = Wide(B) * x + 2 * Wide(C) * y + E;
     if (gx == 0 && gy == 0) return 0;
     const Wide ax = Abs(gx), ay = Abs(gy);
-    // Each octant is half-open: a gradient exactly on a boundary belongs to the octant the walk enters there,
-    // so that at the top of a small circle the walk already turns downward.
+    // A gradient on a boundary belongs to the octant the walk enters there, so that at the top of a small
+    // circle the walk already turns downward.
     if (gx >= 0 && gy < 0) return ay <= ax ? 2 : 1;
     if (gx > 0 && gy >= 0) return ay < ax ? 3 : 4;
     if (gx <= 0 && gy > 0) return ax < ay ? 5 : 6;
     return ay < ax ? 7 : 8;
 }
 
-void CEnvConic::Walk() {
-    int o = Octant(xs, ys);
+template <class PlotFn>
+void CEnvConic::WalkWith(PlotFn&& plot) {
+    const int o = Octant(xs, ys);
     const int oe = Octant(xe, ye);
     if (o == 0 || oe == 0) {  // degenerate: nothing to follow
-        Plot(xs, ys);
-        if (xs != xe || ys != ye) Plot(xe, ye);
+        plot(xs, ys);
+        if (xs != xe || ys != ye) plot(xe, ye);
         return;
     }
     int remaining = (oe - o + 8) % 8;
@@ -165,42 +279,20 @@ void CEnvConic::Walk() {
             (xe < xs && sx > 0) || (ye < ys && sy > 0) || (xe > xs && sx < 0) || (ye > ys && sy < 0);
         if (behind) remaining = 8;
     }
-    // An 8-connected walk around a closed conic through these points takes fewer steps than this.
+    // An 8-connected walk around a closed conic through these points takes fewer steps than this; no cell of
+    // the walk lies farther from the centre than the ends' reach and these steps.
     const int64_t reach = std::max({std::llabs(xs), std::llabs(ys), std::llabs(xe), std::llabs(ye)});
-    const int64_t limit = 16 * (reach + 2);
-
-    int64_t x = xs, y = ys;
-    for (int64_t steps = 0; steps <= limit; ++steps) {
-        Plot(x, y);
-        // One octant of slack on either side: cells near an octant boundary may see their gradient on the
-        // other side of it than the end cell does.
-        if (remaining <= 1 && std::llabs(x - xe) <= 1 && std::llabs(y - ye) <= 1) {
-            if (x != xe || y != ye) Plot(xe, ye);
-            return;
-        }
-        // Of the two cells of the octant's moves and the side move of the octant sharing its diagonal, take
-        // the one nearest the curve (first-order distance |f| / |grad f|). The third candidate lets a walk
-        // that starts off the curve near a diagonal octant boundary (a start cell is rounded per coordinate)
-        // step back onto it instead of running parallel to it.
-        const int partner = (o & 1) ? o + 1 : o - 1;
-        const int candX[3] = {kSideX[o], kDiagX[o], kSideX[partner]};
-        const int candY[3] = {kSideY[o], kDiagY[o], kSideY[partner]};
-        int best = 0;
-        long double bestDistance = 0.0L;
-        for (int k = 0; k < 3; ++k) {
-            const long double d = Distance(x + candX[k], y + candY[k]);
-            if (k == 0 || d < bestDistance) best = k, bestDistance = d;
-        }
-        x += candX[best];
-        y += candY[best];
-        const int next = Octant(x, y);
-        if (next == 0) return;
-        if (next != o) {
-            remaining -= (next - o + 8) % 8;
-            o = next;
-            if (remaining < -1) return;  // left the final octant without meeting the end: it is not plotted
-        }
+    const int64_t steps = 16 * (reach + 2);
+    plot(xs, ys);
+    if (FitsSixtyFourBits(*this, reach + steps + 2)) {
+        TrackFrom<int64_t>(*this, o, remaining, steps, plot);
+    } else {
+        TrackFrom<Wide>(*this, o, remaining, steps, plot);
     }
+}
+
+void CEnvConic::Walk() {
+    WalkWith([this](int64_t x, int64_t y) { Plot(x, y); });
 }
 
 // ---- circles
@@ -219,7 +311,18 @@ void CAEnvCircle::Offset(int32_t di, int32_t dj) {
     centreJ += dj;
 }
 
+// The walk writes into the grid directly rather than through the virtual Plot.
+void CAEnvCircle::Draw() {
+    CAEnvGrid& g = *m_grid;
+    const int64_t ci = centreI, cj = centreJ;
+    WalkWith([&g, ci, cj](int64_t x, int64_t y) { g.SetCellAt(ci + x, cj + y); });
+}
+
 void CAEnvCircle::Plot(int64_t x, int64_t y) { m_grid->SetCellAt(centreI + x, centreJ + y); }
+
+void CAEnvLakeCircle::Draw() {
+    WalkWith([this](int64_t x, int64_t y) { CAEnvLakeCircle::Plot(x, y); });
+}
 
 void CAEnvLakeCircle::Plot(int64_t x, int64_t y) {
     const int64_t i = centreI + x, j = centreJ + y;

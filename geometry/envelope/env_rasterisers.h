@@ -48,8 +48,10 @@ public:
 };
 
 // Incremental tracker of the conic A x^2 + B x y + C y^2 + D x + E y + F = 0 (in cells, relative to the
-// centre), walked counter-clockwise octant by octant from (xs, ys) to (xe, ye). Coefficients and decision
-// values are 64- and 128-bit, so that radii of millions of cells do not overflow.
+// centre), walked counter-clockwise octant by octant from (xs, ys) to (xe, ye): a decision value at the
+// midpoint between the octant's two moves and its first differences, updated by additions. The walk's values
+// are 64-bit where they fit over its reach and 128-bit beyond, so that radii of a billion cells do not
+// overflow; the quadratic coefficients are expected to be small (a circle's are 1).
 class CEnvConic {
 public:
     virtual ~CEnvConic() = default;
@@ -61,10 +63,14 @@ public:
     int32_t xs = 0, ys = 0, xe = 0, ye = 0;
     int32_t centreI = 0, centreJ = 0;
 
-    // The octant (1-8) of the gradient at (x, y); 0 where the gradient vanishes.
+    // The octant (1-8) of the gradient at (x, y); 0 where the gradient vanishes. Each octant is half-open:
+    // a gradient on a boundary belongs to the octant that the walk enters there.
     int Octant(int64_t x, int64_t y) const;
-    // First-order distance of (x, y) from the curve, in cells.
-    long double Distance(int64_t x, int64_t y) const;
+
+protected:
+    // The walk, handing each cell (relative to the centre) to `plot`.
+    template <class PlotFn>
+    void WalkWith(PlotFn&& plot);
 };
 
 class CAEnvCircle : public CAEnvCurve, public CEnvConic {
@@ -72,7 +78,7 @@ public:
     explicit CAEnvCircle(CAEnvGrid* grid = nullptr) : m_grid(grid) {}
     // The circle x^2 + y^2 = r2 about the centre cell, from (xs, ys) to (xe, ye).
     void SetArc(int32_t ci, int32_t cj, int64_t r2, int32_t xs_, int32_t ys_, int32_t xe_, int32_t ye_);
-    void Draw() override { Walk(); }
+    void Draw() override;
     void Offset(int32_t di, int32_t dj) override;
     int32_t GetSeedRow() const override { return (ys + ye) / 2 + centreJ; }
     void Plot(int64_t x, int64_t y) override;
@@ -84,6 +90,7 @@ public:
 class CAEnvLakeCircle : public CAEnvCircle {
 public:
     using CAEnvCircle::CAEnvCircle;
+    void Draw() override;
     void Plot(int64_t x, int64_t y) override;
 };
 

@@ -62,6 +62,73 @@ struct RecordingConic : CEnvConic {
     void Plot(int64_t x, int64_t y) override { plotted.push_back({x, y}); }
 };
 
+// The exact digital circle x^2 + y^2 = r2 about the origin, in integers: where the circle is flatter than
+// the diagonal, the cell of each column nearest to it; where it is steeper, the cell of each row.
+using Cell = std::pair<int64_t, int64_t>;
+using Wide = __int128;
+
+// Whether |y| is the whole number nearest to sqrt(r2 - x^2).
+bool NearestInColumn(int64_t r2, int64_t x, int64_t y) {
+    const Wide s = 4 * (Wide(r2) - Wide(x) * x), a = y < 0 ? -Wide(y) : Wide(y);
+    return s >= (a > 0 ? (2 * a - 1) * (2 * a - 1) : 0) && s < (2 * a + 1) * (2 * a + 1);
+}
+
+bool OnRing(int64_t r2, Cell c) {
+    const auto [x, y] = c;
+    const int64_t ax = std::llabs(x), ay = std::llabs(y);
+    return (ay >= ax && NearestInColumn(r2, x, y)) || (ax >= ay && NearestInColumn(r2, y, x));
+}
+
+Wide Cross(Cell a, Cell b) { return Wide(a.first) * b.second - Wide(a.second) * b.first; }
+
+// The ring's next cell counter-clockwise from c: of its neighbours on the ring ahead of it, the first.
+Cell NextOnRing(int64_t r2, Cell c) {
+    Cell best{INT64_MIN, INT64_MIN};
+    for (int dx = -1; dx <= 1; ++dx) {
+        for (int dy = -1; dy <= 1; ++dy) {
+            const Cell n{c.first + dx, c.second + dy};
+            if ((dx || dy) && OnRing(r2, n) && Cross(c, n) > 0 &&
+                (best.first == INT64_MIN || Cross(n, best) > 0))
+                best = n;
+        }
+    }
+    return best;
+}
+
+std::vector<Cell> WalkCircle(int64_t r2, Cell from, Cell to) {
+    RecordingConic conic;
+    conic.A = 1, conic.C = 1, conic.F = -r2;
+    conic.xs = int32_t(from.first), conic.ys = int32_t(from.second);
+    conic.xe = int32_t(to.first), conic.ye = int32_t(to.second);
+    conic.Walk();
+    return conic.plotted;
+}
+
+// Checks a walk against the exact ring: it runs from the caller's start to the caller's end through ring
+// cells only, each the ring's next after the one before, and leaves out no ring cell after a start that lies
+// on the ring. A start rounded off the ring may be followed by one step across onto it.
+void ExpectFollowsRing(int64_t r2, Cell from, Cell to, const std::vector<Cell>& p) {
+    ASSERT_GE(p.size(), 1u);
+    EXPECT_EQ(p.front(), from);
+    EXPECT_EQ(p.back(), to);
+    for (size_t k = 1; k < p.size(); ++k) {
+        ASSERT_TRUE(std::llabs(p[k].first - p[k - 1].first) <= 1 &&
+                    std::llabs(p[k].second - p[k - 1].second) <= 1 && p[k] != p[k - 1])
+            << k << ": " << p[k].first << "," << p[k].second;
+    }
+    for (size_t k = 1; k + 1 < p.size(); ++k) {
+        ASSERT_TRUE(OnRing(r2, p[k])) << k << ": " << p[k].first << "," << p[k].second;
+        if (k + 2 < p.size()) {
+            ASSERT_EQ(p[k + 1], NextOnRing(r2, p[k])) << k << ": " << p[k].first << "," << p[k].second;
+        }
+    }
+    if (p.size() > 2 && OnRing(r2, from)) {
+        EXPECT_EQ(p[1], NextOnRing(r2, from));
+    }
+    std::set<Cell> once(p.begin(), p.end());
+    EXPECT_EQ(once.size(), p.size());
+}
+
 }  // namespace
 
 TEST(EnvLine, KindOrderAndCellsOfHandDrawnLines) {
@@ -185,6 +252,132 @@ TEST(EnvConic, RadiiOfMillionsOfCellsDoNotOverflow) {
     conic.Walk();
     ASSERT_EQ(conic.plotted.size(), 40001u);
     EXPECT_EQ(conic.plotted[20000], std::make_pair(r, int64_t{20000}));
+}
+
+TEST(EnvConic, ArcsFollowTheExactRingInEveryOctantBothWays) {
+    // Ends at every sixteenth of the turn, so on every octant boundary and half-way between, rounded to
+    // cells as the arc set-up rounds them; each arc walked both ways (the two walks are complementary).
+    // Tiny rings turn through an octant in a cell or two; the largest radius is near the most the arc set-up
+    // hands over (r^2 < 2^60), where its arcs are cut to a few dozen cells on either side of each boundary.
+    const double pi = std::acos(-1.0);
+    const int64_t nearLargest = (int64_t{1} << 59) + 12345;
+    const int64_t radii2[] = {1,          2,  3,  4,   5,    7,    8,      10,        13,
+                              25,         50, 99, 264, 1000, 4901, 123457, 100000007, 1000000000003,
+                              nearLargest};
+    for (int64_t r2 : radii2) {
+        const double r = std::sqrt(double(r2));
+        std::vector<Cell> ring;
+        const int64_t reach = std::llround(r) + 1;
+        for (int64_t x = -reach; r2 <= 4901 && x <= reach; ++x) {
+            for (int64_t y = -reach; y <= reach; ++y) {
+                if (OnRing(r2, {x, y})) ring.push_back({x, y});
+            }
+        }
+        const auto at = [r](double a) {
+            return Cell{std::llround(r * std::cos(a)), std::llround(r * std::sin(a))};
+        };
+        for (int k = 0; k < 16; ++k) {
+            const double a0 = k * pi / 8;
+            std::vector<std::pair<double, double>> arcs;  // from, to
+            if (r2 <= 4901) {
+                for (int span = 1; span < 16; ++span) arcs.push_back({a0, a0 + span * pi / 8});
+            } else {
+                const double d = 40.0 / r;  // about 40 cells
+                arcs = {{a0, a0 + d}, {a0 - d, a0}, {a0 - d, a0 + d}};
+            }
+            for (auto [from, to] : arcs) {
+                SCOPED_TRACE(testing::Message() << "r2 " << r2 << " from " << from << " to " << to);
+                const Cell s = at(from), e = at(to);
+                const std::vector<Cell> ccw = WalkCircle(r2, s, e);
+                ExpectFollowsRing(r2, s, e, ccw);
+                if (r2 > 4901) {
+                    EXPECT_LE(double(ccw.size()), (to - from) * r + 3);
+                    continue;
+                }
+                const std::vector<Cell> back = WalkCircle(r2, e, s);
+                ExpectFollowsRing(r2, e, s, back);
+                // Between ends on the ring, the two walks together leave out no cell of it, except a corner
+                // cell that a walk passes diagonally as it meets its end. (A walk from a cell to itself is
+                // that cell; ends rounded off a tiny ring may touch, with a ring cell beside both.)
+                if (s == e || !OnRing(r2, s) || !OnRing(r2, e)) continue;
+                std::set<Cell> both(ccw.begin(), ccw.end());
+                both.insert(back.begin(), back.end());
+                const auto touches = [](Cell a, Cell b) {
+                    return std::llabs(a.first - b.first) <= 1 && std::llabs(a.second - b.second) <= 1;
+                };
+                const auto cutCorner = [&](Cell m) {
+                    for (const std::vector<Cell>* w : {&ccw, &back}) {
+                        const std::vector<Cell>& p = *w;
+                        if (p.size() >= 2 && touches(m, p[p.size() - 2]) && touches(m, p.back())) return true;
+                    }
+                    return false;
+                };
+                for (const Cell& c : ring) {
+                    if (!both.count(c)) {
+                        ASSERT_TRUE(cutCorner(c)) << c.first << "," << c.second;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(EnvConic, StartRoundedOffTheRingNearADiagonalStepsOntoIt) {
+    // (11, 11) is the rounding of the circle's point at 45 degrees, 0.7 cells inside it; moving left or
+    // diagonally it would run parallel to the ring, inside it, for several cells.
+    const int64_t r2 = 264;
+    ASSERT_FALSE(OnRing(r2, {11, 11}));
+    const std::vector<Cell> p = WalkCircle(r2, {11, 11}, {-11, 11});
+    ExpectFollowsRing(r2, {11, 11}, {-11, 11}, p);
+    ASSERT_GE(p.size(), 2u);
+    EXPECT_EQ(p[1], Cell(11, 12));
+}
+
+TEST(EnvConic, WholeCircleInOneWalkIsTheRing) {
+    // From a ring cell to the ring cell just behind it: the walk goes all the way round, every cell once.
+    for (int64_t r2 : {1, 2, 5, 8, 50, 264, 1000, 12345}) {
+        SCOPED_TRACE(r2);
+        const double r = std::sqrt(double(r2));
+        std::set<Cell> ring;
+        const int64_t reach = std::llround(r) + 1;
+        for (int64_t x = -reach; x <= reach; ++x)
+            for (int64_t y = -reach; y <= reach; ++y)
+                if (OnRing(r2, {x, y})) ring.insert({x, y});
+        for (const Cell& start : ring) {
+            Cell before{};
+            for (const Cell& c : ring)
+                if (NextOnRing(r2, c) == start) before = c;
+            const std::vector<Cell> p = WalkCircle(r2, start, before);
+            ExpectFollowsRing(r2, start, before, p);
+            EXPECT_EQ(std::set<Cell>(p.begin(), p.end()), ring) << start.first << "," << start.second;
+            if (r2 > 50) break;  // every start on the small rings, one on the large
+        }
+    }
+}
+
+TEST(EnvLakeGrid, CircleEntitiesCloseOnTheExactRing) {
+    // A circle entity is drawn as two three-quarter arcs; together they are the ring about the centre cell,
+    // and the lake form adds the four side neighbours of each of its cells.
+    for (double r : {1.0, 2.0, 3.0, 4.6, 7.0, 10.3, 25.0, 60.4, 140.0}) {
+        SCOPED_TRACE(r);
+        const int64_t r2 = std::llround(r * r);
+        for (bool lake : {false, true}) {
+            CEnvLakeGrid grid(nullptr, nullptr, CKr2DPoint(-150.0, -150.0), CKr2DPoint(150.0, 150.0), 1.0);
+            grid.SetPose(SEnvPose{});
+            grid.DrawBodyCircle(CKr2DPoint(0.0, 0.0), r, lake);
+            Cells expected;
+            const int64_t reach = std::llround(r) + 1;
+            for (int64_t x = -reach; x <= reach; ++x) {
+                for (int64_t y = -reach; y <= reach; ++y) {
+                    if (!OnRing(r2, {x, y})) continue;
+                    const int i = grid.m_originI + int(x), j = grid.m_originJ + int(y);
+                    expected.insert({i, j});
+                    if (lake) expected.insert({{i - 1, j}, {i + 1, j}, {i, j - 1}, {i, j + 1}});
+                }
+            }
+            EXPECT_EQ(CellsOf(grid), expected) << lake;
+        }
+    }
 }
 
 TEST(EnvCircle, LakeCirclePlotsFiveCellsAroundEachPoint) {
