@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QClipboard>
 #include <QCursor>
@@ -14,6 +16,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -83,6 +86,111 @@ fs::path FolderPath(const std::string& folder) {
     fs::path path = fs::path(folder).lexically_normal();
     if (path.filename().empty()) path = path.parent_path();
     return path;
+}
+
+// The library folder with its links followed: the staging folder must lie beside the real folder, so
+// that the exchange replaces the folder and not a link to it (the link became a folder of its own, and
+// the linked folder's other files were lost). A last link whose folder is missing (a crash between the
+// two renames) still gives where it points, so that the recovery finds the retired folder there.
+fs::path RealFolderPath(const std::string& folder) {
+    fs::path path = FolderPath(folder);
+    std::error_code ec;
+    for (int links = 0; links < 40; ++links) {
+        const fs::path parent = fs::canonical(path.parent_path(), ec);
+        if (ec) return path;
+        path = parent / path.filename();
+        if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
+        const fs::path target = fs::read_symlink(path, ec);
+        if (ec || target.empty()) return path;
+        fs::path next = target.is_absolute() ? target : parent / target;
+        // "x/" names the folder x; "." and ".." are resolved where they stand.
+        while (next.has_relative_path() && next.filename().empty()) next = next.parent_path();
+        if (next.filename() == "." || next.filename() == ".." || !next.has_relative_path()) {
+            next = fs::canonical(next, ec);
+            if (ec) return path;
+        }
+        path = next;
+    }
+    return path;
+}
+
+// Gives an owner and a group where the process may: a process that is not root keeps its own user but
+// may still give a group it belongs to.
+void GiveOwner(const fs::path& path, uid_t owner, gid_t group) {
+    if (::lchown(path.c_str(), owner, group) != 0)
+        (void)::lchown(path.c_str(), static_cast<uid_t>(-1), group);
+}
+
+// What the package brought into the staged folder gets the old library folder's access: its mode (files
+// without the execute and special bits) and its owner and group. The owner first: a change of owner
+// clears the set-id bits.
+bool GiveFolderAccess(const fs::path& staging, const struct stat& folder) {
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(staging, ec), end; it != end; it.increment(ec)) {
+        if (ec) return false;
+        const fs::file_status status = it->symlink_status(ec);
+        if (ec) return false;
+        GiveOwner(it->path(), folder.st_uid, folder.st_gid);
+        const mode_t mode = fs::is_directory(status) ? folder.st_mode & 07777 : folder.st_mode & 0666;
+        if (::chmod(it->path().c_str(), mode) != 0) return false;
+    }
+    return !ec;
+}
+
+// A copy of a regular file of the old library folder, with its mode, owner and group. The source is
+// opened without waiting, and only as a regular file, in case it changed since it was looked at.
+bool CopyOldFile(const fs::path& from, const fs::path& to) {
+    const CFileDescriptor in(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat info {};
+    if (in.Get() < 0 || ::fstat(in.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    CFileDescriptor out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (out.Get() < 0) return false;
+    std::vector<char> buffer(1 << 16);
+    while (true) {
+        const ssize_t n = ::read(in.Get(), buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        if (!WriteAllBytes(out.Get(), buffer.data(), static_cast<std::size_t>(n))) return false;
+    }
+    if (::fchown(out.Get(), info.st_uid, info.st_gid) != 0)
+        (void)::fchown(out.Get(), static_cast<uid_t>(-1), info.st_gid);
+    return ::fchmod(out.Get(), info.st_mode & 07777) == 0 && out.Close();
+}
+
+// Copies what the old library folder holds and the package does not bring, as extracting over the folder
+// would have kept it, each with its own access. What is neither a regular file nor a folder (a pipe, a
+// socket, a device, a link) is passed over with its reason on standard error, the one place an
+// installation that succeeds can tell it: copying a pipe waits for a writer and made every installation
+// fail, and a link may point anywhere.
+bool CopyOldEntries(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    for (fs::directory_iterator it(from, ec), end; it != end; it.increment(ec)) {
+        if (ec) return false;
+        const fs::path source = it->path();
+        const fs::path target = to / source.filename();
+        struct stat info {
+        }, existing{};
+        if (::lstat(source.c_str(), &info) != 0) return false;
+        const bool exists = ::lstat(target.c_str(), &existing) == 0;
+        if (S_ISDIR(info.st_mode)) {
+            if (exists && !S_ISDIR(existing.st_mode)) continue;  // the package's file in its place stays
+            if (!exists && ::mkdir(target.c_str(), 0700) != 0) return false;
+            if (!CopyOldEntries(source, target)) return false;
+            if (!exists) {
+                GiveOwner(target, info.st_uid, info.st_gid);
+                if (::chmod(target.c_str(), info.st_mode & 07777) != 0) return false;
+            }
+        } else if (S_ISREG(info.st_mode)) {
+            if (!exists && !CopyOldFile(source, target)) return false;
+        } else {
+            std::fprintf(stderr,
+                         "hangrel: \"%s\" in the library folder is not a regular file or folder; the new "
+                         "library does not keep it\n",
+                         source.c_str());
+        }
+    }
+    return !ec;
 }
 
 bool OpenLibraryIn(const fs::path& folder) {
@@ -190,32 +298,26 @@ std::string ExtractReleaseNotes(CZipPackage& zip) {
 void InstallPackageFiles(CZipPackage& zip, const std::string& packagePath, int source, int release,
                          IQODefLibraryUpgrader& upgrader) {
     const std::string folderText = upgrader.GetLibraryFolder();
-    const fs::path library = FolderPath(folderText);
+    const fs::path configured = FolderPath(folderText);   // as the library is opened
+    const fs::path library = RealFolderPath(folderText);  // what changes places
     const std::string staging = MakeSiblingFolder(library, kStagingTag);
-    std::error_code ec;
-    if (staging.empty() || !zip.ExtractAll(staging, [&](int percent) { upgrader.SetProgress(percent); })) {
+    const auto extractFailed = [&] {
+        std::error_code ec;
         if (!staging.empty()) fs::remove_all(staging, ec);
         upgrader.ReportExtractFailed(folderText);
-        return;
+    };
+    if (staging.empty() || !zip.ExtractAll(staging, [&](int percent) { upgrader.SetProgress(percent); }))
+        return extractFailed();
+    // The staged folder takes the old folder's place, so it takes its access too: made private by
+    // mkdtemp, it left every other user of a machine-wide library without one. It is opened last, once
+    // everything is in it.
+    struct stat folder {};
+    if (::lstat(library.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode)) {
+        if (!GiveFolderAccess(staging, folder) || !CopyOldEntries(library, staging)) return extractFailed();
+        GiveOwner(staging, folder.st_uid, folder.st_gid);
+        if (::chmod(staging.c_str(), folder.st_mode & 07777) != 0) return extractFailed();
     }
-    // Files of the library folder that the package does not bring stay, as they would after extracting
-    // over the folder.
-    if (fs::is_directory(library, ec)) {
-        fs::copy(library, staging,
-                 fs::copy_options::recursive | fs::copy_options::skip_existing |
-                     fs::copy_options::skip_symlinks,
-                 ec);
-        if (ec) {
-            fs::remove_all(staging, ec);
-            upgrader.ReportExtractFailed(folderText);
-            return;
-        }
-    }
-    if (!SyncFolderTree(staging)) {
-        fs::remove_all(staging, ec);
-        upgrader.ReportExtractFailed(folderText);
-        return;
-    }
+    if (!SyncFolderTree(staging)) return extractFailed();
     // The new library must open before anything of the old one moves, and be what the package's name
     // promised: that release, and newer than the installed one (which may have changed while the user was
     // asked). Trusting the name installed an older library, and offered it again at every start.
@@ -233,7 +335,7 @@ void InstallPackageFiles(CZipPackage& zip, const std::string& packagePath, int s
             if (!old.empty()) rejected.clear();
         }
     }
-    if (!old.empty() && !OpenLibraryIn(library)) {
+    if (!old.empty() && !OpenLibraryIn(configured)) {
         // The new files do not open in their place: the old ones go back.
         CQODefDBReader::CloseLibrary();
         rejected = ExchangeFolders(library, old);
@@ -241,8 +343,9 @@ void InstallPackageFiles(CZipPackage& zip, const std::string& packagePath, int s
     }
     FlushObjectCaches();
     if (old.empty()) {
+        std::error_code ec;
         if (!rejected.empty()) fs::remove_all(rejected, ec);
-        if (wasOpen) OpenLibraryIn(library);
+        if (wasOpen) OpenLibraryIn(configured);
         if (staged != 0 && staged != release) {
             upgrader.ReportPackageUnreadable(source, packagePath);
         } else if (staged != 0 && staged <= installed) {
@@ -252,6 +355,7 @@ void InstallPackageFiles(CZipPackage& zip, const std::string& packagePath, int s
         }
         return;
     }
+    std::error_code ec;
     fs::remove_all(old, ec);
 }
 
@@ -302,7 +406,7 @@ int CurrentLibraryRelease(const std::string& libraryFolder) {
 
 void RecoverLibraryInstallation(const std::string& libraryFolder) {
     if (libraryFolder.empty()) return;
-    const fs::path library = FolderPath(libraryFolder);
+    const fs::path library = RealFolderPath(libraryFolder);
     const std::string staging = "." + library.filename().string() + kStagingTag;
     const std::string retired = "." + library.filename().string() + kRetiredTag;
     std::error_code ec;

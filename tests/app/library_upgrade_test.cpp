@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <random>
@@ -440,6 +441,109 @@ TEST_F(LibraryUpgradeTest, ALibraryInstalledWhileAskingIsNotReplacedByAnOlderOne
     EXPECT_EQ(m_upgrader.events, (std::vector<std::string>{"ask 1 notes 105", "same 105 107"}));
     EXPECT_EQ(ReadFile(m_library / kObjectLibraryFileName), newer);
     EXPECT_EQ(ReadFile(m_library / kLibraryReleaseNotesFileName), "old notes");
+    EXPECT_EQ(LeftoversBesideLibrary(), std::vector<std::string>{});
+}
+
+// The new library folder has the old one's access, whatever the installing process's umask and mkdtemp
+// gave: its mode (files without execute bits), and its owner and group where the process may; the old
+// folder's other files keep their own. Only root can give files to another user: there the owners are
+// proved too, elsewhere the modes alone.
+TEST_F(LibraryUpgradeTest, TheNewFolderKeepsTheAccessOfTheOldOne) {
+    const bool root = geteuid() == 0;
+    const struct { mode_t folder, file; } cases[] = {{0755, 0644}, {02770, 0660}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(::chmod(m_library.c_str(), c.folder), 0);
+        ASSERT_EQ(::chmod((m_library / "kept.txt").c_str(), 0604), 0);
+        if (root) {
+            ASSERT_EQ(::chown(m_library.c_str(), 4321, 4322), 0);
+            ASSERT_EQ(::chown((m_library / "kept.txt").c_str(), 4323, 4324), 0);
+        }
+        const fs::path package =
+            Package("Hgr30.105.libupg.zip", {{kObjectLibraryFileName, LibraryBytes(m_work, 105, "New")},
+                                             {kLibraryIniFileName, Ini(0, 0)},
+                                             {"sub/", "", S_IFDIR},
+                                             {"sub/more.txt", "x"}});
+        m_upgrader.answers = {kInstallNow};
+        m_upgrader.events.clear();
+        const mode_t mask = ::umask(077);
+        Install(package, 105);
+        ::umask(mask);
+        ASSERT_EQ(m_upgrader.events, std::vector<std::string>{"ask 1 105"});
+        const auto expect = [&](const fs::path& path, mode_t mode, uid_t owner, gid_t group) {
+            struct stat info {};
+            ASSERT_EQ(::lstat(path.c_str(), &info), 0) << path;
+            EXPECT_EQ(info.st_mode & 07777, mode) << path;
+            if (root) {
+                EXPECT_EQ(info.st_uid, owner) << path;
+                EXPECT_EQ(info.st_gid, group) << path;
+            }
+        };
+        expect(m_library, c.folder, 4321, 4322);
+        expect(m_library / "sub", c.folder, 4321, 4322);
+        expect(m_library / kObjectLibraryFileName, c.file, 4321, 4322);
+        expect(m_library / "sub/more.txt", c.file, 4321, 4322);
+        expect(m_library / "kept.txt", 0604, 4323, 4324);
+        EXPECT_EQ(Designation(), "New");
+        // The next round installs over the old library again.
+        CQODefDBReader::CloseLibrary();
+        fs::remove_all(m_library / "sub");
+        CTempSettingsFolder::Write((m_library / kObjectLibraryFileName).string(), m_oldLibrary);
+        ASSERT_TRUE(CQODefDBReader::OpenObjectLibrary(m_library.string(), std::string()));
+        FlushObjectCaches();
+    }
+}
+
+// A library folder that is a link is replaced where it really lies: the link stays, and so do the linked
+// folder's other files; a crash there is mended there.
+TEST_F(LibraryUpgradeTest, ALinkedLibraryFolderIsReplacedWhereItLies) {
+    CQODefDBReader::CloseLibrary();
+    const fs::path real = m_work / "elsewhere" / "QOD-real";
+    fs::create_directories(real.parent_path());
+    fs::rename(m_library, real);
+    fs::create_directory_symlink("../work/elsewhere/QOD-real", m_library);
+    CTempSettingsFolder::Write((real / "user-note.txt").string(), "note");
+    ASSERT_TRUE(CQODefDBReader::OpenObjectLibrary(m_library.string(), std::string()));
+    FlushObjectCaches();
+
+    m_upgrader.answers = {kInstallNow};
+    EXPECT_FALSE(Install(GoodPackage(105), 105));
+    EXPECT_EQ(m_upgrader.events, std::vector<std::string>{"ask 1 notes 105"});
+    EXPECT_EQ(Designation(), "New");
+    ASSERT_TRUE(fs::is_symlink(m_library));
+    EXPECT_EQ(fs::read_symlink(m_library), "../work/elsewhere/QOD-real");
+    EXPECT_EQ(ReadFile(real / kLibraryReleaseNotesFileName), "new notes");
+    EXPECT_EQ(ReadFile(real / "user-note.txt"), "note");
+    EXPECT_EQ(ReadFile(real / "kept.txt"), "kept");
+    EXPECT_EQ(LeftoversBesideLibrary(), std::vector<std::string>{});
+    EXPECT_EQ(std::distance(fs::directory_iterator(real.parent_path()), fs::directory_iterator()), 1);
+
+    // A crash between the two renames beside the real folder: the next start puts the old one back there.
+    CQODefDBReader::CloseLibrary();
+    fs::rename(real, real.parent_path() / ".QOD-real.retired-x1y2z3");
+    RecoverLibraryInstallation(m_upgrader.folder);
+    EXPECT_TRUE(fs::is_symlink(m_library));
+    EXPECT_EQ(ReadFile(real / "user-note.txt"), "note");
+}
+
+// What is neither a regular file nor a folder in the library folder (a pipe, a link) is not copied into
+// the new one, and standard error says why; a pipe made every installation fail.
+TEST_F(LibraryUpgradeTest, WhatIsNeitherFileNorFolderStaysOutOfTheNewLibrary) {
+    ASSERT_EQ(::mkfifo((m_library / "pipe").c_str(), 0644), 0);
+    fs::create_symlink("kept.txt", m_library / "link");
+    m_upgrader.answers = {kInstallNow};
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(Install(GoodPackage(105), 105));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(m_upgrader.events, std::vector<std::string>{"ask 1 notes 105"});
+    EXPECT_EQ(Designation(), "New");
+    EXPECT_EQ(ReadFile(m_library / "kept.txt"), "kept");
+    for (const char* name : {"pipe", "link"}) {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(m_library / name))) << name;
+        EXPECT_NE(said.find("\"" + (m_library / name).string() +
+                            "\" in the library folder is not a regular file or folder"),
+                  std::string::npos)
+            << said;
+    }
     EXPECT_EQ(LeftoversBesideLibrary(), std::vector<std::string>{});
 }
 

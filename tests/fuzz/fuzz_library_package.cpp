@@ -1,9 +1,13 @@
 // A library package as it arrives on the shared folder or the clipboard: its name read for the release,
-// then the zip opened, its entries checked, "ObjectLibrary.ini" extracted and read, the release notes
-// extracted when the first byte asks for them, and the whole package installed in place of an empty
-// library folder. Everything happens inside one scratch folder (the temporary folder included): no entry
-// may land outside the library folder's parent, leave a link behind, or leave a staging folder beside it.
+// then the zip opened, its entries checked, "ObjectLibrary.ini" read, the release notes extracted when the
+// first byte asks for them, and the whole package installed in place of a library folder of mode 0755.
+// The first byte also chooses the folder's shape: a link to a folder elsewhere, and a folder holding a
+// note of the user's beside a pipe and a link. Everything happens inside one scratch folder (the temporary
+// folder included): no entry may land outside the library folder's parent, leave a link behind, or leave
+// a staging folder beside it; the link stays a link, the note stays, and every folder of the library has
+// mode 0755 and every file 0644.
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -26,7 +30,10 @@ namespace {
 fs::path g_root;     // the scratch folder, also the temporary folder of the process
 fs::path g_data;     // the library folder's parent
 fs::path g_library;  // the library folder
+fs::path g_real;     // the folder that a linked library folder points to, in a folder of its own
 fs::path g_package;
+bool g_linked = false;  // the library folder is a link to g_real
+bool g_noted = false;   // the library folder holds a note, a pipe and a link to the note
 
 class CFuzzUpgrader : public CQODefLibraryUpgrader {
 public:
@@ -52,20 +59,43 @@ public:
     bool showNotes = false;
 };
 
-// Nothing but the data folder (and the temporary folders of the process) in the scratch folder, nothing
-// but the library folder in the data folder, and no link anywhere. The release notes shown go with the
-// check, so that every check walks only what one input wrote.
+// The library folder as it must be after any package: the link still a link to the same folder, the
+// note still there, folders of mode 0755 and files of 0644, and no link but the planted ones.
+void CheckLibraryFolder() {
+    const fs::path folder = g_linked ? g_real : g_library;
+    if (g_linked && (!fs::is_symlink(g_library) || fs::read_symlink(g_library) != g_real)) abort();
+    if ((fs::status(folder).permissions() & fs::perms::all) != fs::perms(0755)) abort();
+    if (g_noted && !fs::is_regular_file(folder / "note.txt")) abort();
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder)) {
+        const fs::perms perms = e.symlink_status().permissions() & fs::perms::all;
+        if (e.is_symlink()) {
+            if (!g_noted || e.path() != folder / "link" || fs::read_symlink(e.path()) != "note.txt") abort();
+        } else if (e.is_directory()) {
+            if (perms != fs::perms(0755)) abort();
+        } else if (e.is_regular_file()) {
+            if (perms != fs::perms(0644)) abort();
+        }
+    }
+}
+
+// Nothing but the data folder, the linked folder's parent (and the temporary folders of the process) in
+// the scratch folder, nothing but the library folder in the data folder and in the linked folder's parent,
+// and no link but the planted ones. The release notes shown go with the check, so that every check walks
+// only what one input wrote.
 void CheckScratchFolder() {
-    for (const fs::directory_entry& e : fs::directory_iterator(g_data)) {
-        if (e.path() != g_library) abort();
+    CheckLibraryFolder();
+    for (const fs::path& parent : {g_data, g_real.parent_path()}) {
+        for (const fs::directory_entry& e : fs::directory_iterator(parent)) {
+            if (e.path() != (parent == g_data ? g_library : g_real)) abort();
+        }
     }
     for (const fs::directory_entry& top : fs::directory_iterator(g_root)) {
         if (top.path() == g_package) continue;
         if (top.is_symlink() || !top.is_directory()) abort();
+        if (top.path() == g_data || top.path() == g_real.parent_path()) continue;
         for (const fs::directory_entry& e : fs::recursive_directory_iterator(top.path())) {
             if (e.is_symlink()) abort();
         }
-        if (top.path() == g_data) continue;
         for (const fs::directory_entry& e : fs::directory_iterator(top.path())) fs::remove_all(e.path());
     }
 }
@@ -81,6 +111,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     g_root = folder;
     g_data = g_root / "data";
     g_library = g_data / "QOD";
+    g_real = g_root / "real" / "QOD";
     g_package = g_root / "Hgr30.5.libupg.zip";
     setenv("TMPDIR", folder.c_str(), 1);
     static QCoreApplication app(*argc, *argv);
@@ -103,7 +134,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::error_code ec;
     fs::remove_all(g_data, ec);
-    fs::create_directories(g_library);
+    fs::remove_all(g_real.parent_path(), ec);
+    g_linked = (data[0] & 2) != 0;
+    g_noted = (data[0] & 4) != 0;
+    const fs::path folder = g_linked ? g_real : g_library;
+    fs::create_directories(folder);
+    fs::create_directories(g_data);
+    fs::create_directories(g_real.parent_path());
+    fs::permissions(folder, fs::perms(0755));
+    if (g_linked) fs::create_directory_symlink(g_real, g_library);
+    if (g_noted) {
+        std::ofstream(folder / "note.txt") << "the user's";
+        fs::permissions(folder / "note.txt", fs::perms(0644));
+        if (mkfifo((folder / "pipe").c_str(), 0644) != 0) abort();
+        fs::create_symlink("note.txt", folder / "link");
+    }
     std::ofstream(g_package, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data + 1), std::streamsize(size - 1));
     CFuzzUpgrader upgrader;

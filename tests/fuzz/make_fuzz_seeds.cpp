@@ -463,7 +463,8 @@ void AddZip(CSeedWriter& w, const fs::path& work, uint8_t selector, const std::v
 // Library packages: a good one (with and without release notes shown), one that needs a newer program,
 // one without its ini, and hostile ones (an entry that climbs out, a link, an absolute name, the same
 // name twice, a folder that holds bytes, bombs, inis that lie about their size, folders in the place of
-// files, deep folders, names that promise another library than the package holds).
+// files, deep folders, names that promise another library than the package holds), and good packages
+// into library folders of hostile shapes.
 void PackageSeeds(const fs::path& root) {
     CSeedWriter w(root, "fuzz_library_package");
     const fs::path work = root / "package-work";
@@ -494,7 +495,10 @@ void PackageSeeds(const fs::path& root) {
                                   {kLibraryIniFileName, ini},
                                   {kLibraryReleaseNotesFileName, "<p>notes</p>"}};
     AddZip(w, work, 0, {good[0], good[1], good[2]});
-    AddZip(w, work, 1, {good[0], good[1], good[2], {"sub/", ""}, {"sub/more.txt", "x"}});
+    AddZip(w, work, 1, {good[0], good[1], good[2], {"sub/", "", S_IFDIR}, {"sub/more.txt", "x"}});
+    // The same into a library folder that is a link, one that holds a note, a pipe and a link, and both.
+    for (const uint8_t shape : {2, 4, 6})
+        AddZip(w, work, shape, {good[0], good[1], good[2], {"sub/", "", S_IFDIR}, {"sub/more.txt", "x"}});
     AddZip(w, work, 0,
            {good[0], {kLibraryIniFileName, "\xEF\xBB\xBF[RequiredProgramVersion]\nMajor=99999999999\n"}});
     AddZip(w, work, 0, {good[0], good[2]});
