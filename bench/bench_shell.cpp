@@ -25,7 +25,6 @@
 #include "app/frame/tarvik_view.h"
 #include "app/startup/tarvik_app.h"
 #include "platform/printengine/print_document.h"
-#include "report/report_document.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/temp_settings.h"
 #include "tools/sample_library.h"
@@ -75,10 +74,11 @@ void RunEvents(int milliseconds) {
     while (clock.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-// The report document alone, from the document's present state; its page count.
+// The report document alone, from the document's present state, as the program builds it (with its
+// footer logo); its page count.
 int BuildAlone(CTarvikDoc& doc, double& seconds) {
     const auto start = Clock::now();
-    std::unique_ptr<CPrintDocument> report = BuildReportDocument(doc);
+    std::unique_ptr<CPrintDocument> report = CTarvikApp::BuildReport(doc);
     seconds = Seconds(start);
     return report ? report->GetPageCount() : -1;
 }

@@ -266,6 +266,7 @@ std::unique_ptr<CPrintDocument> BuildReportDocument(IReportDocumentSource& sourc
         ApplyReportPdfOptions(*document, *settings);
     if (CRegistryFile* settings = source.GetReportUserSettings()) LoadPrinterSetup(*document, *settings);
     source.SetPageList({});
+    if (options.logo) document->SetPicture(kLogoPicture, *options.logo);
     CPageWriter writer(*document, source, options);
 
     const auto buildOne = [&](int key) {

@@ -22,6 +22,7 @@ class CQODefDataVehicle;
 class CRegistryFile;
 class CVpeTable;
 class IFontMetrics;
+struct SPagePicture;
 
 // A colour as 0x00BBGGRR (red in the low byte), as stored in the settings and the drawings.
 using TColourRef = std::uint32_t;
@@ -122,6 +123,8 @@ struct SReportBuildOptions {
     std::function<std::string()> printedAt;
     // The footer's program version; null: the running program's.
     std::function<std::string()> programVersion;
+    // The product logo right of every page's footer text (the program gives its own); null: no logo.
+    std::shared_ptr<const SPagePicture> logo;
 };
 
 // The name of a page key; empty for a key that has no page.

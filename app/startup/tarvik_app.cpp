@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFile>
+#include <QImage>
 #include <QTimer>
 #include <QUrl>
 #include <filesystem>
@@ -38,6 +40,23 @@ constexpr char kInstallationHelpFile[] = "installation.chm";
 // For tests only: the program quits with success once the first preview has been painted.
 constexpr char kQuitAfterPaintVariable[] = "HANGREL_QUIT_AFTER_FIRST_PAINT";
 
+// The footer's logo, read from the program's resources once; null (no logo) when it cannot be read.
+std::shared_ptr<const SPagePicture> ReportLogo() {
+    static const std::shared_ptr<const SPagePicture> logo = []() -> std::shared_ptr<const SPagePicture> {
+        QFile file(":/res/PNG/#141");
+        if (!file.open(QIODevice::ReadOnly)) return nullptr;
+        const QByteArray bytes = file.readAll();
+        const QImage image = QImage::fromData(bytes);
+        if (image.isNull()) return nullptr;
+        auto picture = std::make_shared<SPagePicture>();
+        picture->widthPixels = image.width();
+        picture->heightPixels = image.height();
+        picture->encoded.assign(bytes.begin(), bytes.end());
+        return picture;
+    }();
+    return logo;
+}
+
 }  // namespace
 
 CTarvikApp::CTarvikApp(std::string instanceName) : m_instanceName(std::move(instanceName)) {}
@@ -55,6 +74,12 @@ std::string CTarvikApp::LibraryFailureReason(const std::string& libraryFolder) {
     if (libraryFolder.empty())
         return "No data folder is set for this installation (the setting \"DataPath\").";
     return CQODefDBReader::GetOpenErrorText();
+}
+
+std::unique_ptr<CPrintDocument> CTarvikApp::BuildReport(CTarvikDoc& doc) {
+    SReportBuildOptions options;
+    options.logo = ReportLogo();
+    return BuildReportDocument(doc, options);
 }
 
 std::string CTarvikApp::DamagedSettingsText(CRegistry& registry) {
@@ -178,7 +203,7 @@ void CTarvikApp::CreateFrame() {
     // F1 of the frame and of the settings dialog open the program's help.
     frame->SetHelpHandler([](int context) { ShowHelp(context); });
     CSettingsDlg::SetHelpHandler([](int context) { ShowHelp(context); });
-    view.SetReportBuilder([](CTarvikDoc& doc) { return BuildReportDocument(doc); });
+    view.SetReportBuilder(&CTarvikApp::BuildReport);
     bar->SetHistoryAction([this, frame] { RunObjectHistoryDialog(*m_doc, frame); });
     view.SetFocusKeeper([bar] { return bar->SearchBoxHasFocus(); });
     bar->SetViewLeftSource([frame] { return frame->ViewPaneScreenLeft(); });

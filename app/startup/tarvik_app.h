@@ -8,6 +8,7 @@
 
 class CLeftForm;
 class CMainFrame;
+class CPrintDocument;
 class CRegistry;
 class CRegistryFile;
 class CSingleInstance;
@@ -43,6 +44,9 @@ public:
     static std::string DamagedSettingsText(CRegistry& registry);
     // The text shown at exit when the user's settings could not be written.
     static std::string SettingsNotSavedText(const CRegistryFile& userSettings);
+    // The report document that the view shows, prints and exports: the document's pages, each with the
+    // product logo of the program's resources in its footer.
+    static std::unique_ptr<CPrintDocument> BuildReport(CTarvikDoc& doc);
 
 private:
     void CreateFrame();

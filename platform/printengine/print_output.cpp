@@ -17,11 +17,33 @@
 
 #include <algorithm>
 #include <exception>
+#include <vector>
 
 #include "archive/file_io.h"
 #include "platform/printengine/qt_text.h"
 
 namespace {
+
+// A picture's pixels. Decoding costs far more than drawing (the footer logo: about 0.6 ms against 6 us),
+// and every paint of a page replays its pictures: the last few decoded are kept, per thread (pages may be
+// rendered on any), found by their encoded bytes, so a replaced picture is never drawn stale. Null when
+// the bytes do not decode.
+const QImage& DecodedPicture(const SPagePicture& picture) {
+    struct SDecoded {
+        std::vector<uint8_t> encoded;
+        QImage image;
+    };
+    thread_local std::vector<SDecoded> recent;
+    for (const SDecoded& decoded : recent)
+        if (decoded.encoded == picture.encoded) return decoded.image;
+    QImage image;
+    if (!image.loadFromData(picture.encoded.data(), static_cast<int>(picture.encoded.size())))
+        image = QImage();
+    constexpr size_t kKept = 4;
+    if (recent.size() == kKept) recent.erase(recent.begin());
+    recent.push_back({picture.encoded, std::move(image)});
+    return recent.back().image;
+}
 
 QColor ToColour(uint32_t rgb) { return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF); }
 
@@ -138,11 +160,8 @@ void CQPainterBackend::DrawItem(const SPageItem& item) {
     case EPageItemKind::Picture: {
         const SPagePicture* picture = m_document.FindPicture(item.pictureId);
         if (!picture) return;
-        QImage image;
-        if (!image.loadFromData(reinterpret_cast<const uchar*>(picture->encoded.data()),
-                                static_cast<int>(picture->encoded.size()))) {
-            return;
-        }
+        const QImage& image = DecodedPicture(*picture);
+        if (image.isNull()) return;
         p.drawImage(QRectF(item.rect.left, item.rect.top, item.rect.Width(), item.rect.Height()), image);
         return;
     }

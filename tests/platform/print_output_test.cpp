@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -68,6 +69,43 @@ TEST(PageImage, ShowsABoxAndALineWhereTheyWereDrawn) {
     EXPECT_EQ(image.pixelColor(700, 300), QColor(255, 255, 255));
     EXPECT_TRUE(RenderPageImage(doc, 2, 254.0).isNull());
     EXPECT_TRUE(RenderPageImage(doc, 1, 1e6).isNull());
+}
+
+// Pictures are drawn from their own bytes: two pictures each show theirs, and a picture replaced under its
+// id shows the new one at the next replay; bytes that do not decode draw nothing.
+TEST(PageImage, PicturesShowTheirOwnPixelsAlsoWhenReplaced) {
+    TestApplication();
+    const auto png = [](QColor colour) {
+        QImage image(8, 4, QImage::Format_RGB32);
+        image.fill(colour);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(image.save(&buffer, "PNG"));
+        SPagePicture picture;
+        picture.widthPixels = 8;
+        picture.heightPixels = 4;
+        picture.encoded.assign(bytes.begin(), bytes.end());
+        return picture;
+    };
+    CPrintDocument doc(std::make_shared<CFixedFontMetrics>());
+    doc.SetPicture(1, png(Qt::red));
+    doc.SetPicture(2, png(Qt::blue));
+    SPagePicture broken = png(Qt::green);
+    broken.encoded.resize(broken.encoded.size() / 2);
+    doc.SetPicture(3, broken);
+    doc.DrawPicture(100, 100, 900, 500, 1);
+    doc.DrawPicture(100, 600, 900, 1000, 2);
+    doc.DrawPicture(100, 1100, 900, 1500, 3);
+    const struct { QColor first, second; } rounds[] = {{Qt::red, Qt::blue}, {Qt::green, Qt::blue}};
+    for (const auto& round : rounds) {
+        const QImage image = RenderPageImage(doc, 1, 254.0);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.pixelColor(500, 300), round.first);
+        EXPECT_EQ(image.pixelColor(500, 800), round.second);
+        EXPECT_EQ(image.pixelColor(500, 1300), QColor(Qt::white));
+        doc.SetPicture(1, png(Qt::green));
+    }
 }
 
 // The replay keeps fonts and painter state between items: each item must still come out as if it were
