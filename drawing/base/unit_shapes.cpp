@@ -10,6 +10,12 @@
 namespace {
 
 constexpr double kShortestLine = 0.001;
+// No wheel of a real vehicle lies farther than this from the vehicle's origin (metres).
+constexpr double kFarthestWheel = 1000.0;
+
+bool WithinReach(const CKr2DPoint& p) {
+    return std::fabs(p.x) <= kFarthestWheel && std::fabs(p.y) <= kFarthestWheel;  // false for NaN
+}
 
 double Direction(const CKr2DPoint& from, const CKr2DPoint& to) {
     return std::atan2(to.y - from.y, to.x - from.x);
@@ -136,6 +142,9 @@ void AddWheelGroupShapes(const CQODefWheelGroupList& groups, SEnvelopeShape& sha
     for (const CQODefGadgetDataWheel& group : groups.groups) {
         CKr2DPoint min, max;
         if (!group.GetExtent(min, max, true)) continue;
+        // Damaged tyre data (a position that is not a number, or near the float maximum) gives no shape: its
+        // centre would not even make an axle key.
+        if (!WithinReach(min) || !WithinReach(max)) continue;
         const double cx = (min.x + max.x) / 2.0, cy = (min.y + max.y) / 2.0, a = (max.y - min.y) / 2.0;
         body.AddArc(CKr2DPoint(cx - a, cy + m), CKr2DPoint(cx, cy + a + m), CKr2DPoint(cx + a, cy + m));
         if (m > 0.0) body.AddLine(CKr2DPoint(cx - a, cy - m), CKr2DPoint(cx - a, cy + m));

@@ -24,5 +24,5 @@ void AddWheelExtentToShape(const CQODefWheelGroupList& groups, SEnvelopeShape& s
 
 // Per group, the shape a group sweeps turning about its centre (two half circles stretched across by the
 // margin) with three reference points on its circle; groups on one axle line (same x to the millimetre)
-// are joined by a bar.
+// are joined by a bar. A group with tyres beyond any real vehicle (or not finite) is left out.
 void AddWheelGroupShapes(const CQODefWheelGroupList& groups, SEnvelopeShape& shape, double margin);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <vector>
 
@@ -168,6 +169,25 @@ TEST(UnitShapes, AxleBarStandsOnTheAxleLineToTheMillimetre) {
         EXPECT_NEAR(min.x, c.bar - 0.02, 1e-9);
         EXPECT_NEAR(max.x, c.bar + 0.02, 1e-9);
         EXPECT_NEAR(max.y - min.y, 2.0, 1e-6);
+    }
+}
+
+// Damaged tyre positions, two groups on each so that they would share an axle bar: left out, the sound
+// group alone gives its shape.
+TEST(UnitShapes, WheelGroupsBeyondAnyVehicleAreLeftOut) {
+    for (float x : {FLT_MAX, -FLT_MAX, INFINITY, NAN, 1.0e7f}) {
+        SCOPED_TRACE(x);
+        CQODefWheelGroupList groups;
+        groups.groups = {Group(x, 1.0f), Group(2.0f, 1.0f), Group(x, -1.0f)};
+        SEnvelopeShape shape;
+        AddWheelGroupShapes(groups, shape, 0.5);
+        // The sound group's two half circles and their two joins; no bar.
+        ASSERT_EQ(shape.body.GetCount(), 4u);
+        ASSERT_EQ(shape.tracePoints.size(), 3u);
+        CKr2DPoint min, max;
+        ASSERT_TRUE(shape.body.GetExtents(min, max));
+        EXPECT_NEAR(min.x, 1.8, 1e-6);
+        EXPECT_NEAR(max.x, 2.2, 1e-6);
     }
 }
 
