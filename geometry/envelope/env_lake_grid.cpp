@@ -140,11 +140,24 @@ void CEnvLakeGrid::DrawThreePointArc(const SThreePointArc& points, bool lake) {
     if (CAEnvCurve* curve = SetUpThreePointArc(points, lake)) curve->Draw();
 }
 
+namespace {
+
+// The circle is drawn as two arcs; the first also gives its seed row.
+CKr2DPoint CircleArcStart(const CKr2DPoint& centre, double radius, int arc) {
+    return CKr2DPoint(centre.x + (arc == 0 ? radius : -radius), centre.y);
+}
+CKr2DPoint CircleArcEnd(const CKr2DPoint& centre, double radius, int arc) {
+    return CKr2DPoint(centre.x, centre.y + (arc == 0 ? -radius : radius));
+}
+
+bool IsDrawnRadius(double radius) { return std::isfinite(radius) && radius > 0.0; }
+
+}  // namespace
+
 void CEnvLakeGrid::DrawBodyCircle(const CKr2DPoint& centre, double radius, bool lake) {
-    if (!std::isfinite(radius) || !(radius > 0.0)) return;
-    const double cx = centre.x, cy = centre.y, r = radius;
-    DrawBodyArc(CKr2DPoint(cx + r, cy), CKr2DPoint(cx, cy - r), centre, lake);
-    DrawBodyArc(CKr2DPoint(cx - r, cy), CKr2DPoint(cx, cy + r), centre, lake);
+    if (!IsDrawnRadius(radius)) return;
+    for (int arc : {0, 1})
+        DrawBodyArc(CircleArcStart(centre, radius, arc), CircleArcEnd(centre, radius, arc), centre, lake);
 }
 
 void CEnvLakeGrid::DrawBodyEllipse(const CKr2DPoint& centre, double a, double b, double rotation, double t1,
@@ -185,6 +198,13 @@ int32_t CEnvLakeGrid::SeedRowOfEllipse(const CKr2DPoint& centre, double a, doubl
     return ellipse ? ellipse->GetSeedRow() : -1;
 }
 
+int32_t CEnvLakeGrid::SeedRowOfCircle(const CKr2DPoint& centre, double radius) {
+    if (!IsDrawnRadius(radius)) return -1;
+    const CAEnvCurve* curve = SetUpArc(Placed(CircleArcStart(centre, radius, 0)),
+                                       Placed(CircleArcEnd(centre, radius, 0)), Placed(centre), false);
+    return curve ? curve->GetSeedRow() : -1;
+}
+
 void CEnvLakeGrid::DrawLineEntity(const CCadEntity& entity, bool lake) {
     const SCadLine& l = entity.m_geometry.line;
     DrawBodyLine(l.fromX, l.fromY, l.toX, l.toY, lake);
@@ -216,6 +236,8 @@ int32_t CEnvLakeGrid::SeedRowOfEntity(const CCadEntity& entity) {
         return SeedRowOfEllipse(CKr2DPoint(g.ellipse.centreX, g.ellipse.centreY), g.ellipse.majorRadius,
                                 g.ellipse.minorRadius, g.ellipse.majorAngle, g.ellipse.startAngle,
                                 g.ellipse.endAngle);
+    case kEntityCircle:
+        return SeedRowOfCircle(CKr2DPoint(g.circle.centreX, g.circle.centreY), g.circle.radius);
     default:
         return -1;
     }

@@ -100,8 +100,8 @@ public:
     void DrawArcEntity(const CCadEntity& entity, bool lake);
     void DrawEllipseEntity(const CCadEntity& entity);
     void DrawCircleEntity(const CCadEntity& entity);
-    // The seed row of a line, three-point arc or elliptic arc placed by the current pose; -1 for any other
-    // kind or when it would draw nothing.
+    // The seed row of a line, three-point arc, elliptic arc or circle placed by the current pose; -1 for
+    // any other kind or when it would draw nothing.
     int32_t SeedRowOfEntity(const CCadEntity& entity);
 
     // The rows from which the outline search starts for the same geometry, placed by the current pose and set
@@ -110,6 +110,7 @@ public:
     int32_t SeedRowOfThreePointArc(const SThreePointArc& arc);
     int32_t SeedRowOfEllipse(const CKr2DPoint& centre, double a, double b, double rotation, double t1,
                              double t2);
+    int32_t SeedRowOfCircle(const CKr2DPoint& centre, double radius);
 
     const std::vector<SEnvStageEntry>* m_entries;
     const std::vector<SEnvEdgeList>* m_edgeLists;

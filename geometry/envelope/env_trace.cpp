@@ -111,23 +111,34 @@ bool TraceOutlineBounded(SEnvCell start, const CAEnvGrid& grid, std::vector<SEnv
     return traced;
 }
 
+namespace {
+
+// The first row that an entity of the given kinds of the first entry's body gives at its first pose; -1 when
+// none gives one.
+int BodySeedRow(CEnvLakeGrid& grid, bool circles) {
+    if (!grid.m_entries || grid.m_entries->empty()) return -1;
+    const SEnvStageEntry& entry = grid.m_entries->front();
+    if (!entry.body || !entry.poses || entry.poses->empty()) return -1;
+    grid.SetPose(entry.poses->front());
+    for (const CCadEntity& entity : entry.body->m_entities) {
+        const int32_t kind = entity.GetKind();
+        const bool wanted = circles ? kind == kEntityCircle
+                                    : kind == kEntityLine || kind == kEntityArc || kind == kEntityEllipticArc;
+        if (!wanted) continue;
+        const int32_t row = grid.SeedRowOfEntity(entity);
+        if (row >= 0) return row;
+    }
+    return -1;
+}
+
+}  // namespace
+
 int FindSeedRow(CEnvLakeGrid& grid) {
     if (!grid.HasFrame()) return -1;
     // The first entry's body at its first pose: the first line or arc that gives a row. Entities that give
-    // none (circles, texts, an arc whose points lie in a row) are passed over, so that one of them at the
-    // head of a body does not lose the whole envelope.
-    if (grid.m_entries && !grid.m_entries->empty()) {
-        const SEnvStageEntry& entry = grid.m_entries->front();
-        if (entry.body && entry.poses && !entry.poses->empty()) {
-            grid.SetPose(entry.poses->front());
-            for (const CCadEntity& entity : entry.body->m_entities) {
-                const int32_t kind = entity.GetKind();
-                if (kind != kEntityLine && kind != kEntityArc && kind != kEntityEllipticArc) continue;
-                const int32_t row = grid.SeedRowOfEntity(entity);
-                if (row >= 0) return row;
-            }
-        }
-    }
+    // none (texts, an arc whose points lie in a row) are passed over, so that one of them at the head of a
+    // body does not lose the whole envelope.
+    if (const int row = BodySeedRow(grid, false); row >= 0) return row;
     if (grid.m_edgeLists) {
         for (const SEnvEdgeList& list : *grid.m_edgeLists) {
             if (list.size() < 2) continue;
@@ -136,7 +147,9 @@ int FindSeedRow(CEnvLakeGrid& grid) {
             return grid.CellOf(first.x, first.y, i, j) ? j : -1;
         }
     }
-    return -1;
+    // Circles come last: only the envelope stage draws them (in the lake stage their row may hold nothing),
+    // but a body drawn only as circles still has an envelope.
+    return BodySeedRow(grid, true);
 }
 
 std::vector<CKr2DLocation> CellsToLocations(const CEnvLakeGrid& grid, const std::vector<SEnvCell>& cells) {

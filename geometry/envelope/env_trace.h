@@ -30,7 +30,9 @@ bool TraceOutline(SEnvCell start, std::vector<SEnvCell>& out, const CAEnvGrid& g
 // The same walk, also giving the box of the cells appended.
 bool TraceOutlineBounded(SEnvCell start, const CAEnvGrid& grid, std::vector<SEnvCell>& out, SEnvCellBox& box);
 
-// The row in which the outline search starts, or -1 when nothing drawable is known.
+// The row in which the outline search starts: from the first entry's body at its first pose (its first line
+// or arc that gives one), else from the first band, else from that body's first circle; -1 when nothing
+// drawable is known.
 int FindSeedRow(CEnvLakeGrid& grid);
 
 // World locations of the cells (empty for fewer than 3), each heading the mean direction of the steps into

@@ -348,6 +348,29 @@ TEST_F(EnvEnvelopeCalc, SeedRowIsARowTheBodyDraws) {
     }
 }
 
+// A body drawn only as circles (a disc and a smaller one off its centre), moved 0.5 m along x per pose: its
+// envelope is the swept disc.
+TEST_F(EnvEnvelopeCalc, BodyOfCirclesOnlyGivesItsEnvelope) {
+    const double cell = 0.1;
+    CBlockDescriptor body;
+    body.AddCircle(CKr2DPoint(0.0, 0.0), 1.0);
+    body.AddCircle(CKr2DPoint(0.3, 0.2), 0.4);
+    for (int count : {1, 2, 20}) {
+        SCOPED_TRACE(count);
+        std::vector<SEnvPose> poses;
+        for (int k = 0; k < count; ++k) poses.push_back({10.03 + 0.5 * k, 20.07, 0.0});
+        CEnvEnvelopeCalc calc;
+        calc.m_envelopeEntries.push_back({&poses, &body, nullptr});
+        ASSERT_EQ(calc.Calculate(cell, 0.5), 1);
+        CKr2DPoint min(DBL_MAX, DBL_MAX), max(-DBL_MAX, -DBL_MAX);
+        for (const CKr2DLocation& l : calc.m_outlines[0]) l.GetPoint().UpdateExtent(min, max);
+        EXPECT_NEAR(min.x, 10.03 - 1.0, 1.5 * cell);
+        EXPECT_NEAR(max.x, 10.03 + 0.5 * (count - 1) + 1.0, 1.5 * cell);
+        EXPECT_NEAR(min.y, 20.07 - 1.0, 1.5 * cell);
+        EXPECT_NEAR(max.y, 20.07 + 1.0, 1.5 * cell);
+    }
+}
+
 TEST_F(EnvEnvelopeCalc, EdgeBandsNeedMoreThanThreeSegments) {
     for (size_t count : {3u, 4u}) {
         CEnvEnvelopeCalc calc;
