@@ -213,11 +213,11 @@ void VehicleSeeds(CSeedWriter& w) {
     // Past the bounds of what a combination expands to through its trailers: five inline trailers of 205
     // units (1,026 units), and one trailer of nine units of 510 wheel groups each.
     auto manyUnits = std::make_shared<CQODefDataTrailer>();
-    manyUnits->units.assign(205, trailer->units[0]);
+    manyUnits->units.resize(205);
     auto manyGroups = std::make_shared<CQODefDataTrailer>();
-    SQODefTrailerUnit groupsUnit = trailer->units[0];
-    groupsUnit.firstAxleGroups.groups.assign(255, SampleWheelGroup(0.0f));
-    groupsUnit.secondAxleGroups.groups.assign(255, SampleWheelGroup(-1.0f));
+    SQODefTrailerUnit groupsUnit;
+    groupsUnit.firstAxleGroups.groups.resize(255);
+    groupsUnit.secondAxleGroups.groups.resize(255);
     manyGroups->units.assign(9, groupsUnit);
     for (const auto& [unitTrailer, copies] : {std::pair{manyUnits, 5}, std::pair{manyGroups, 1}}) {
         auto train = std::make_shared<CQODefDataCombination>();
