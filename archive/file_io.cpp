@@ -32,8 +32,9 @@ std::string RandomSuffix() {
     return suffix;
 }
 
-// A new file beside the target under a name nobody holds (O_EXCL, never through a link). It is made
-// with 0666, so that the kernel gives it what any new file of the user gets there (the umask, or the
+}  // namespace
+
+// Made with 0666, so that the kernel gives it what any new file of the user gets there (the umask, or the
 // folder's default ACL); mkstemp would make it private whatever the user asked for.
 int CreateFileBeside(const std::string& target, std::string& temp) {
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -44,8 +45,6 @@ int CreateFileBeside(const std::string& target, std::string& temp) {
     errno = EEXIST;
     return -1;
 }
-
-}  // namespace
 
 bool WriteAllBytes(int fd, const char* bytes, size_t size) {
     while (size > 0) {

@@ -23,6 +23,11 @@ enum class EPathLinks { Follow, Name };
 bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, std::string& problem,
                            EPathLinks links = EPathLinks::Follow);
 
+// A new, empty file beside the target ("<target>.XXXXXX") under a name nobody holds (O_EXCL, never through
+// a link), with the access any new file of the user gets there; its descriptor, or -1 with errno set.
+// For writers that fill a file of their own before it takes the target's place.
+int CreateFileBeside(const std::string& target, std::string& temp);
+
 // Flushes a folder's entries (the names made, renamed or removed in it) to disk, so that a rename in it
 // outlives a power cut; false when the folder cannot be opened or flushed.
 bool SyncFolder(const std::string& folder);

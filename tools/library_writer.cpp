@@ -1,7 +1,14 @@
 #include "tools/library_writer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
+#include "archive/file_io.h"
 #include "archive/object_guid.h"
 #include "library/object_library_reader.h"
 #include "objmodel/data_base.h"
@@ -45,13 +52,20 @@ bool MakeDataBlob(const CQODefDataVehicle& object, std::vector<std::uint8_t>& bl
     return true;
 }
 
-CObjectLibraryWriter::~CObjectLibraryWriter() {
-    if (m_db) sqlite3_close(m_db);
+CObjectLibraryWriter::~CObjectLibraryWriter() { Discard(); }
+
+// Each failure tells its own reason; the first is kept for Finish, which then refuses the library.
+bool CObjectLibraryWriter::Fail(const std::string& text) {
+    m_error = text;
+    if (m_firstError.empty()) m_firstError = text;
+    return false;
 }
 
-bool CObjectLibraryWriter::Fail(const std::string& text) {
-    if (m_error.empty()) m_error = text;
-    return false;
+void CObjectLibraryWriter::Discard() {
+    if (m_db) sqlite3_close(m_db);
+    m_db = nullptr;
+    if (!m_temp.empty()) ::unlink(m_temp.c_str());
+    m_temp.clear();
 }
 
 bool CObjectLibraryWriter::Exec(const std::string& sql) {
@@ -87,13 +101,19 @@ bool CObjectLibraryWriter::Run(const std::string& sql, const std::vector<std::st
 
 bool CObjectLibraryWriter::Create(const std::string& path) {
     if (m_db) return Fail("a library is being written already");
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
-    if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
+    m_error.clear();
+    m_firstError.clear();
+    // Written beside the path and renamed at the end: a build that fails, or a process that dies, never
+    // leaves a part of a library (or an empty file) at the path, nor takes the library that was there.
+    const CFileDescriptor file(CreateFileBeside(path, m_temp));
+    if (file.Get() < 0) {
+        m_temp.clear();
+        return Fail("cannot create a file beside " + path + ": " + std::strerror(errno));
+    }
+    m_path = path;
+    if (sqlite3_open_v2(m_temp.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         Fail(m_db ? sqlite3_errmsg(m_db) : "cannot create the library");
-        sqlite3_close(m_db);
-        m_db = nullptr;
+        Discard();
         return false;
     }
     std::string schema =
@@ -185,8 +205,37 @@ bool CObjectLibraryWriter::AddAttributeInfo(int attrId, int valueType) {
 
 bool CObjectLibraryWriter::Finish() {
     if (!m_db) return Fail("no library is being written");
-    const bool ok = m_error.empty() && Exec("COMMIT;");
-    sqlite3_close(m_db);
+    if (!m_firstError.empty()) {
+        m_error = m_firstError;
+        Discard();
+        return false;
+    }
+    if (!Exec("COMMIT;")) {
+        Discard();
+        return false;
+    }
+    const bool closed = sqlite3_close(m_db) == SQLITE_OK;
     m_db = nullptr;
-    return ok;
+    if (!closed) {
+        Discard();
+        return Fail("the library cannot be closed");
+    }
+    const CFileDescriptor file(::open(m_temp.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.Get() < 0 || ::fsync(file.Get()) != 0) {
+        const std::string reason = std::strerror(errno);
+        Discard();
+        return Fail("the library cannot be flushed to disk: " + reason);
+    }
+    struct stat old {};
+    if (::lstat(m_path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        (void)::chmod(m_temp.c_str(), old.st_mode & 07777);
+    if (::rename(m_temp.c_str(), m_path.c_str()) != 0) {
+        const std::string reason = std::strerror(errno);
+        Discard();
+        return Fail("the library cannot be put in place of " + m_path + ": " + reason);
+    }
+    m_temp.clear();
+    const std::filesystem::path folder = std::filesystem::path(m_path).parent_path();
+    (void)SyncFolder(folder.empty() ? std::string(".") : folder.string());
+    return true;
 }

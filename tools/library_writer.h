@@ -37,8 +37,8 @@ public:
     CObjectLibraryWriter(const CObjectLibraryWriter&) = delete;
     CObjectLibraryWriter& operator=(const CObjectLibraryWriter&) = delete;
 
-    // Creates the file with the library's tables (an existing file is replaced); the rows follow in one
-    // transaction that Finish commits.
+    // Creates the library's tables in a new file beside the path, which Finish puts in the path's place;
+    // until then the path keeps what it holds. The rows follow in one transaction that Finish commits.
     bool Create(const std::string& path);
     // tHeader: 1 the library release number, 2 the second library number.
     bool SetHeaderValue(int dataId, const std::string& value);
@@ -53,9 +53,12 @@ public:
                           int filter);
     bool AddText(int textId, const std::string& english);
     bool AddAttributeInfo(int attrId, int valueType);
-    // Commits and closes; false when anything before failed.
+    // Commits, flushes the file to disk and renames it to the path (a file it replaces keeps its mode).
+    // False when anything since Create failed or the file cannot be completed: then the path keeps what
+    // it held and the new file is removed. A writer that goes without Finish removes it as well.
     bool Finish();
 
+    // Why the last failing call failed; a Finish refused for an earlier failure tells the first one.
     const std::string& GetErrorText() const { return m_error; }
 
 private:
@@ -63,7 +66,12 @@ private:
     bool Run(const std::string& sql, const std::vector<std::string>& texts,
              const std::vector<const std::vector<std::uint8_t>*>& blobs = {});
     bool Fail(const std::string& text);
+    // Closes the unfinished library and removes its file.
+    void Discard();
 
     sqlite3* m_db = nullptr;
+    std::string m_path;
+    std::string m_temp;  // the file being written, beside m_path
     std::string m_error;
+    std::string m_firstError;
 };

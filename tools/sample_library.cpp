@@ -33,6 +33,14 @@ constexpr std::uint16_t kCouplingCode = 1;
 constexpr std::uint16_t kServiceLinkRear = 1;
 constexpr std::uint16_t kServiceLinkFront = 2;
 constexpr double kDeckLow = 0.5;  // height of a ground vehicle's body above the ground in its side outline
+// No figure of a description (metres, degrees) comes near a million; a float holds any sum of a few such.
+constexpr double kLargestFigure = 1e6;
+
+std::string NumberText(double value) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
 
 // A member of an object; null when the value is no object (jsoncpp throws on a member of anything else).
 const Json::Value& Member(const Json::Value& object, const char* key) {
@@ -44,26 +52,33 @@ class CDescription {
 public:
     explicit CDescription(std::string& error) : m_error(error) {}
 
-    // Numbers are stored as floats and counts as integers: a figure they cannot hold is refused, never
-    // converted (the conversion would be undefined, not merely imprecise).
+    // Figures (lengths, positions, angles) are stored as floats, and so are the sums and differences the
+    // objects are built of: a figure beyond kLargestFigure is refused, never converted (a conversion out of
+    // a float's range would be undefined, not merely imprecise).
     double Number(const Json::Value& object, const char* key) {
-        const Json::Value& v = Member(object, key);
-        if (!v.isNumeric()) {
-            Fail(std::string("\"") + key + "\" must be a number");
-            return 0.0;
-        }
-        const double n = v.asDouble();
-        if (!std::isfinite(n) || std::fabs(n) > std::numeric_limits<float>::max()) {
+        const double n = FloatNumber(object, key);
+        if (std::fabs(n) > kLargestFigure) {
             Fail(std::string("\"") + key + "\" is out of range");
             return 0.0;
         }
         return n;
     }
+    // An angle in degrees within its range, in radians.
+    double Angle(const Json::Value& object, const char* key, double least, double most) {
+        const double n = FloatNumber(object, key);
+        if (n < least || n > most) {
+            Fail(std::string("\"") + key + "\" must be an angle from " + NumberText(least) + " to " +
+                 NumberText(most) + " degrees");
+            return 0.0;
+        }
+        return n * kDegree;
+    }
     float Float(const Json::Value& object, const char* key) {
         return static_cast<float>(Number(object, key));
     }
+    // Counts, ids and weights: whole numbers within their range before they become integers.
     int Count(const Json::Value& object, const char* key, int least, int most) {
-        const double n = Number(object, key);
+        const double n = FloatNumber(object, key);
         if (n < least || n > most || n != std::floor(n)) {
             Fail(std::string("\"") + key + "\" must be a whole number from " + std::to_string(least) +
                  " to " + std::to_string(most));
@@ -118,6 +133,21 @@ public:
     bool Ok() const { return m_error.empty(); }
 
 private:
+    // A number a float can hold.
+    double FloatNumber(const Json::Value& object, const char* key) {
+        const Json::Value& v = Member(object, key);
+        if (!v.isNumeric()) {
+            Fail(std::string("\"") + key + "\" must be a number");
+            return 0.0;
+        }
+        const double n = v.asDouble();
+        if (!std::isfinite(n) || std::fabs(n) > std::numeric_limits<float>::max()) {
+            Fail(std::string("\"") + key + "\" is out of range");
+            return 0.0;
+        }
+        return n;
+    }
+
     std::string& m_error;
 };
 
@@ -407,12 +437,6 @@ bool HistoryChunk(CDescription& d, const Json::Value& history, std::vector<std::
     return d.Ok();
 }
 
-std::string NumberText(double value) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
-
 // The attribute columns the search box and the selection tree read: title and name of airplanes (101,
 // 102) and helicopters (201, 202), an airplane's manufacturer (134) and the main dimensions it is ranked
 // by (108 length, 109 wingspan, 113 wheelbase).
@@ -456,13 +480,13 @@ std::shared_ptr<CQODefDataVehicle> Airplane(CDescription& d, const Json::Value& 
     CQODefGadgetDataWheel rightMain = leftMain;
     rightMain.y = -halfTrack;
     a->SetMainFloat(0, noseGearX);  // the wheelbase the turning centre follows from
-    a->SetMainFloat(1, static_cast<float>(d.Number(o, "noseGearSteering") * kDegree));
+    a->SetMainFloat(1, static_cast<float>(d.Angle(o, "noseGearSteering", 0.0, 90.0)));
     // The effective angle of a turn on symmetric thrust without differential braking, where the
     // manufacturer publishes one beside the largest angle: the data sheet's minimum radii are the larger
     // ones it gives.
     if (!Member(o, "noseGearSteeringSymmetricThrust").isNull())
         a->SetMainFloat(CQODefDataAirplane::kSymmetricThrustAngle,
-                        static_cast<float>(d.Number(o, "noseGearSteeringSymmetricThrust") * kDegree));
+                        static_cast<float>(d.Angle(o, "noseGearSteeringSymmetricThrust", 0.0, 90.0)));
     a->SetMainFloat(3, noseGearX);
     a->SetMainFloat(4, OuterTyreEdge(noseGear));  // the nose tyres' outer edge from the centre line
     a->SetMainFloat(7, mainGearX);                // the main gear's centre line: wheelbase = a3 - a7
@@ -488,22 +512,23 @@ std::shared_ptr<CQODefDataVehicle> Airplane(CDescription& d, const Json::Value& 
     if (Member(o, "threeViews").isBool() && Member(o, "threeViews").asBool())
         a->head.propertyFlags |= CQODefDataBase::kThreeViewFlags;
     const Json::Value& weights = Member(o, "weights");
+    const auto weight = [&d, &weights](const char* key) {
+        return d.Count(weights, key, 0, std::numeric_limits<std::int32_t>::max());
+    };
     a->intProperties = {
-        {CQODefDataAirplane::kMaxTakeOffWeight, static_cast<int32_t>(d.Number(weights, "maxTakeOff"))},
+        {CQODefDataAirplane::kMaxTakeOffWeight, weight("maxTakeOff")},
     };
     // The maximum taxi weight where the description gives it (the list stays sorted by kind).
     if (!Member(weights, "maxTaxi").isNull())
         a->intProperties.push_back(
             {CQODefDataAirplane::kMaxTaxiWeight,
              d.Count(weights, "maxTaxi", 0, std::numeric_limits<std::int32_t>::max())});
-    a->intProperties.insert(
-        a->intProperties.end(),
-        {
-            {CQODefDataAirplane::kMaxLandingWeight, static_cast<int32_t>(d.Number(weights, "maxLanding"))},
-            {CQODefDataAirplane::kMaxZeroFuelWeight, static_cast<int32_t>(d.Number(weights, "maxZeroFuel"))},
-            {CQODefDataAirplane::kOperatingEmptyWeight,
-             static_cast<int32_t>(d.Number(weights, "operatingEmpty"))},
-        });
+    a->intProperties.insert(a->intProperties.end(),
+                            {
+                                {CQODefDataAirplane::kMaxLandingWeight, weight("maxLanding")},
+                                {CQODefDataAirplane::kMaxZeroFuelWeight, weight("maxZeroFuel")},
+                                {CQODefDataAirplane::kOperatingEmptyWeight, weight("operatingEmpty")},
+                            });
     const double cockpitX = noseX - d.Number(estimate, "cockpitFromNose");
     a->SetSecondFloat(CQODefDataAirplane::kCockpitXByte, static_cast<float>(cockpitX));
     a->SetMainFloat(CQODefDataAirplane::kPilotEyeX, static_cast<float>(cockpitX));
@@ -594,7 +619,7 @@ std::shared_ptr<CQODefDataVehicle> Airplane(CDescription& d, const Json::Value& 
         r.key = static_cast<std::int32_t>(a->serviceArrangement.records.size()) + 1;
         r.vehicleType = d.Count(placed, "vehicleType", 1, 255);
         r.location = CKr2DLocation(noseX - d.Number(placed, "fromNose"), d.Number(placed, "y"),
-                                   d.Number(placed, "heading") * kDegree);
+                                   d.Angle(placed, "heading", -360.0, 360.0));
         r.flag = d.Index(placed, "serves", {"rear", "front"}) == 1;
         for (const Json::Value& unit : Member(placed, "units")) {
             r.objectIds.push_back(static_cast<unsigned>(d.Count(unit, "id", 1, 179999)));
@@ -664,7 +689,7 @@ std::shared_ptr<CQODefDataVehicle> Truck(CDescription& d, const Json::Value& o) 
     SetHead(*t, d, o);
     const float wheelbase = d.Float(o, "wheelbase");
     t->dimensions[0] = wheelbase;
-    t->dimensions[1] = static_cast<float>(d.Number(o, "maxSteering") * kDegree);
+    t->dimensions[1] = static_cast<float>(d.Angle(o, "maxSteering", 0.0, 90.0));
     t->dimensions[3] = d.Float(o, "frontTrack") / 2.0f;
     t->dimensions[5] = wheelbase + d.Float(o, "frontOverhang");  // front of the body
     t->dimensions[6] = -d.Float(o, "rearOverhang");              // rear of the body
@@ -714,7 +739,7 @@ std::shared_ptr<CQODefDataVehicle> Trailer(CDescription& d, const Json::Value& o
     for (const Json::Value& u : units) {
         SQODefTrailerUnit unit;
         unit.frontReference.x = d.Float(u, "couplingToAxleCentre");
-        unit.frontReference.compareValue = static_cast<float>(d.Number(u, "maxArticulation") * kDegree);
+        unit.frontReference.compareValue = static_cast<float>(d.Angle(u, "maxArticulation", 0.0, 180.0));
         unit.frontReference.codeWord = kCouplingCode;
         unit.rearReference.x = -d.Float(u, "rearOverhang");
         unit.rearReference.codeWord = kCouplingCode;
@@ -851,16 +876,9 @@ bool WriteLibraryFromDescription(const std::string& descriptionPath, const std::
     CDescription d(error);
     const Json::Value& objects = Member(root, "objects");
     if (!objects.isArray()) return d.Fail("\"objects\" must be a list");
-    bool written = false;
-    {
-        CObjectLibraryWriter writer;
-        written = writer.Create(libraryPath) ? WriteObjects(d, writer, root) : d.Fail(writer.GetErrorText());
-    }
-    if (!written) {  // nothing half-written stays behind
-        std::error_code ignored;
-        std::filesystem::remove(libraryPath, ignored);
-    }
-    return written;
+    // The writer puts the library in place only when it is whole: a failed build leaves the path as it was.
+    CObjectLibraryWriter writer;
+    return writer.Create(libraryPath) ? WriteObjects(d, writer, root) : d.Fail(writer.GetErrorText());
 }
 
 bool WriteSampleInstallation(const std::string& descriptionPath, const std::string& dataFolder,

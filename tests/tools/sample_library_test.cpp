@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -512,6 +513,121 @@ TEST(LibraryWriter, StoresTheLargestCountsAndKeysWhole) {
     const std::vector<SQODefDrawingElement>& read = data->drawingParts.FindPart(65535, 255).elements.elements;
     ASSERT_EQ(read.size(), 65535u);
     EXPECT_EQ(read.back().f[0], 65534.0f);
+    CQODefDBReader::CloseLibrary();
+}
+
+std::string FileOf(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> FolderNames(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+// An empty folder of the test's own, holding an old library file that a failed build must not touch.
+std::filesystem::path FolderWithOldLibrary(const std::string& name) {
+    const std::filesystem::path folder = TestFile(name);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "ObjectLibrary.hgr3obj") << "the old library";
+    return folder;
+}
+
+// Every figure is checked against its range before it is converted: weights are whole numbers an integer
+// holds, angles lie within their geometry, and other figures stay far enough inside a float that the
+// sums made of them do too. A refused build leaves the path as it was.
+TEST(SampleLibrary, FiguresOutsideTheirRangeAreRefused) {
+    const struct {
+        unsigned id;
+        std::vector<std::string> member;  // a number is an index into a list
+        double value;
+        const char* error;
+    } cases[] = {
+        {1001, {"weights", "maxTakeOff"}, 1e30, "\"maxTakeOff\" must be a whole number from 0 to 2147483647"},
+        {1001, {"weights", "operatingEmpty"}, -1.0, "\"operatingEmpty\" must be a whole number from 0 to"},
+        {1001, {"noseGearSteering"}, 1e20, "\"noseGearSteering\" must be an angle from 0 to 90 degrees"},
+        {1001, {"length"}, 3e38, "\"length\" is out of range"},
+        {1001,
+         {"estimate", "serviceArrangement", "0", "heading"},
+         400.0,
+         "\"heading\" must be an angle from -360 to 360 degrees"},
+        {3001, {"maxSteering"}, -5.0, "\"maxSteering\" must be an angle from 0 to 90 degrees"},
+        {3101,
+         {"units", "0", "maxArticulation"},
+         1e20,
+         "\"maxArticulation\" must be an angle from 0 to 180 degrees"},
+    };
+    const std::filesystem::path folder = FolderWithOldLibrary("figures");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " " + c.member.back());
+        Json::Value root = SampleDescription();
+        Json::Value* member = nullptr;
+        for (Json::Value& o : root["objects"])
+            if (o["id"].asUInt() == c.id) member = &o;
+        ASSERT_TRUE(member);
+        for (const std::string& key : c.member) {
+            member = std::isdigit(static_cast<unsigned char>(key[0])) ? &(*member)[std::stoi(key)]
+                                                                      : &(*member)[key];
+            ASSERT_FALSE(member->isNull());
+        }
+        *member = c.value;
+        const std::string path = TestFile("figures.json");
+        std::ofstream(path) << root;
+        std::string error;
+        EXPECT_FALSE(WriteLibraryFromDescription(path, (folder / "ObjectLibrary.hgr3obj").string(), error));
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        EXPECT_EQ(FileOf(folder / "ObjectLibrary.hgr3obj"), "the old library");
+        EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"ObjectLibrary.hgr3obj"});
+    }
+}
+
+// A refused object is told by its own reason, not by the first refused object's; the library is then
+// not completed, and neither a refused nor an abandoned library leaves a file (not even an empty one) or
+// takes the place of the old one. A finished library replaces the old file and keeps its mode.
+TEST(LibraryWriter, FailuresTellTheirOwnReasonAndLeaveTheOldFile) {
+    SampleLibrary();  // factories and caches installed
+    const std::filesystem::path folder = FolderWithOldLibrary("writer-failures");
+    const std::string path = (folder / "ObjectLibrary.hgr3obj").string();
+    std::filesystem::permissions(path, std::filesystem::perms(0640));
+    CQODefDataTruck tooManyProperties;
+    tooManyProperties.head.objectId = 3998;
+    tooManyProperties.intProperties.assign(70000, {1, 2});
+    CQODefDataTruck good;
+    good.head.objectId = 3999;
+    CQODefDataTruck tooManyTextPairs;
+    tooManyTextPairs.head.objectId = 4000;
+    tooManyTextPairs.head.textPairs.assign(300, {"a", "b"});
+    {
+        CObjectLibraryWriter writer;
+        ASSERT_TRUE(writer.Create(path)) << writer.GetErrorText();
+        EXPECT_FALSE(writer.AddObject(tooManyProperties));
+        EXPECT_NE(writer.GetErrorText().find("3998"), std::string::npos) << writer.GetErrorText();
+        EXPECT_TRUE(writer.AddObject(good)) << writer.GetErrorText();
+        EXPECT_FALSE(writer.AddObject(tooManyTextPairs));
+        EXPECT_NE(writer.GetErrorText().find("4000"), std::string::npos) << writer.GetErrorText();
+        EXPECT_EQ(FileOf(path), "the old library");
+        EXPECT_FALSE(writer.Finish());
+        EXPECT_NE(writer.GetErrorText().find("3998"), std::string::npos) << writer.GetErrorText();
+    }
+    EXPECT_EQ(FileOf(path), "the old library");
+    EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"ObjectLibrary.hgr3obj"});
+    {
+        CObjectLibraryWriter abandoned;
+        ASSERT_TRUE(abandoned.Create((folder / "abandoned.hgr3obj").string()));
+        EXPECT_TRUE(abandoned.AddObject(good));
+    }
+    EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"ObjectLibrary.hgr3obj"});
+
+    CObjectLibraryWriter writer;
+    ASSERT_TRUE(writer.Create(path) && writer.AddObject(good) && writer.Finish()) << writer.GetErrorText();
+    EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"ObjectLibrary.hgr3obj"});
+    EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0640));
+    ASSERT_TRUE(CQODefDBReader::OpenLibrary(path, std::string()));
+    EXPECT_TRUE(GetObjectData(3999));
     CQODefDBReader::CloseLibrary();
 }
 
