@@ -60,7 +60,11 @@ bool IReportHost::ChoosePdfPath(const std::string& proposedName, std::string& pa
 }
 
 void IReportHost::ShowError(const std::string& message) {
-    QMessageBox::warning(GetDialogParent(), kProgramName, QString::fromStdString(message));
+    // The message quotes paths from the settings and the file dialog: shown as written, never as markup.
+    QMessageBox box(QMessageBox::Warning, kProgramName, QString::fromStdString(message), QMessageBox::Ok,
+                    GetDialogParent());
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 void IReportHost::OpenFile(const std::string& path) {

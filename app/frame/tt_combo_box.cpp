@@ -30,6 +30,9 @@ CTTComboBox::CTTComboBox(QWidget* parent) : QComboBox(parent) {
     SSharedPopup& shared = Shared();
     if (!shared.label) {
         shared.label = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
+        // The tip shows library names as they are written: Qt's automatic format would take a name
+        // with markup for rich text and draw its headings and pictures.
+        shared.label->setTextFormat(Qt::PlainText);
         shared.label->setAlignment(Qt::AlignCenter);
         shared.label->setStyleSheet("QLabel { border: 1px solid black; background: palette(tooltip-base); }");
         shared.timer.setSingleShot(true);

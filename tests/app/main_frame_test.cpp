@@ -11,6 +11,8 @@
 #include <QToolButton>
 #include <QWheelEvent>
 #include <cmath>
+#include <functional>
+#include <optional>
 
 #include "app/document/tarvik_doc.h"
 #include "app/frame/main_frame.h"
@@ -24,6 +26,27 @@
 #include "tests/support/temp_settings.h"
 
 namespace {
+
+// Runs an action whenever the watched object gets an event of the type.
+class CEventRecorder : public QObject {
+public:
+    CEventRecorder(QObject* watched, QEvent::Type type, std::function<void()> action)
+        : m_watched(watched), m_type(type), m_action(std::move(action)) {
+        m_watched->installEventFilter(this);
+    }
+    ~CEventRecorder() override { m_watched->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_watched && event->type() == m_type) m_action();
+        return false;
+    }
+
+private:
+    QObject* m_watched;
+    QEvent::Type m_type;
+    std::function<void()> m_action;
+};
 
 std::unique_ptr<CPrintDocument> Pages(int count) {
     auto document = std::make_unique<CPrintDocument>();
@@ -261,6 +284,36 @@ TEST(MainFrameKeys, F1OpensTheHelpOfTheDocumentAndF6MovesBetweenThePanes) {
         EXPECT_TRUE(step.to->hasFocus())
             << "from " << step.from->metaObject()->className() << " with " << step.modifiers.toInt();
     }
+}
+
+// A library name is shown as it is written: markup in a search entry's name draws no heading or
+// picture in the tip that hovering the search box shows, which has the tags as characters on one line.
+TEST_F(MainFrameTest, TheSearchTipShowsMarkupInANameAsText) {
+    CTopBar bar(*m_doc);
+    bar.LayoutTopBar();
+    bar.resize(400, bar.sizeHint().height());
+    bar.show();
+    bar.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&bar));
+    CTTComboBox& box = bar.SearchBox();
+    const QString name = "<h1>B737</h1><img src=\"/no/such.png\" width=\"400\" height=\"300\"> " +
+                         QString("a title far longer than the search box ").repeated(4);
+    box.addItem(name, 1004);
+    box.setCurrentIndex(0);
+    ASSERT_EQ(box.currentText(), name);
+    // What the tip holds when it shows, however long it stays.
+    QLabel* tip = CTTComboBox::Popup();
+    std::optional<QString> shownText;
+    QSize shownSize;
+    CEventRecorder onShow(tip, QEvent::Show, [&] {
+        shownText = tip->text();
+        shownSize = tip->sizeHint();
+    });
+    QTest::mouseMove(bar.windowHandle(), box.mapTo(&bar, QPoint(10, box.height() / 2)));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return shownText.has_value(); }));
+    EXPECT_EQ(*shownText, name);
+    EXPECT_LT(shownSize.height(), 2 * tip->fontMetrics().height());
+    EXPECT_GE(shownSize.width(), tip->fontMetrics().horizontalAdvance(name));
 }
 
 TEST(TooltipComboBox, ShowsOnlyTextsThatDoNotFit) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTest>
@@ -55,13 +57,17 @@ struct STestHost : IReportHost {
         path = chosen;
         return !chosen.empty();
     }
-    void ShowError(const std::string& message) override { errors.push_back(message); }
+    void ShowError(const std::string& message) override {
+        errors.push_back(message);
+        if (showBox) IReportHost::ShowError(message);
+    }
     void OpenFile(const std::string& path) override { opened.push_back(path); }
 
     CPrintDocument* document;
     CRegistry& registry;
     CProductSettings settings;
     bool compare = false;
+    bool showBox = false;  // the interface's own message box as well
     std::string name = "SA-300";
     std::string chosen;
     std::string proposed;
@@ -277,6 +283,33 @@ TEST_F(ReportOutputFixture, FailedPrintIsTold) {
     WhenModal<QPrintDialog>([](QPrintDialog& dialog) { dialog.reject(); });
     PrintReport(host);
     EXPECT_EQ(host.errors.size(), 1u);
+}
+
+// The message of a failed export quotes the path as written: markup in a folder's name is shown as
+// characters in one line, not drawn as a heading and a picture.
+TEST_F(ReportOutputFixture, AFailureMessageShowsMarkupInAPathAsText) {
+    CTempSettingsFolder::Write(folder.Path("a-file"), "x");  // a folder that is a file: the write fails
+    CPrintDocument doc;
+    BuildSampleReport(doc, 1);
+    STestHost host(&doc, *registry);
+    host.showBox = true;
+    host.chosen =
+        folder.Path("a-file") + "/<h1>Big</h1><img src=\"/no/such.png\" width=\"400\" height=\"300\">.pdf";
+    QSize shown;
+    int lineHeight = 0;
+    WhenModal<QMessageBox>([&](QMessageBox& box) {
+        const QLabel* text = box.findChild<QLabel*>("qt_msgbox_label");
+        ASSERT_NE(text, nullptr);
+        ASSERT_NE(text->text().indexOf("<h1>Big</h1>"), -1);
+        shown = text->sizeHint();
+        lineHeight = text->fontMetrics().height();
+        QTest::keyClick(&box, Qt::Key_Return);
+    });
+    EXPECT_FALSE(ExportPdf(host));
+    ASSERT_EQ(host.errors.size(), 1u);
+    // A few lines of text, and no heading or 300-pixel picture among them.
+    EXPECT_LT(shown.height(), 300);
+    EXPECT_GT(shown.height(), lineHeight);
 }
 
 // A set-up that cannot be stored (a full disk) is told, and the stored one stays.
