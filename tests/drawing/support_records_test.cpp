@@ -116,4 +116,16 @@ TEST(SupportRecords, AreaItemCacheStoresByStampAndRangeAndCollectsGroups) {
     }
 }
 
+// Group 7 reaches to 13, as the object model expands it: items filed under 12 and 13 are collected with 8
+// to 11, and nothing of group 14.
+TEST(SupportRecords, AreaItemCacheGroupSevenCollectsEightToThirteen) {
+    AreaItemCache cache;
+    for (int marker : {8, 11, 12, 13, 14, 15}) cache.Store(Item(marker), 47, 1, 0, 5);
+    std::vector<std::shared_ptr<CCadPolyLineWithAttr>> out;
+    ASSERT_TRUE(cache.Collect(47, 7, 3, out));
+    std::vector<int> markers;
+    for (const auto& item : out) markers.push_back(item->m_number);
+    EXPECT_EQ(markers, (std::vector<int>{8, 11, 12, 13}));
+}
+
 }  // namespace
