@@ -28,16 +28,19 @@ CQODefCadCombination::MakeUnitDrawing(const CQODefCalcCombination::UnitPtr& unit
 }
 
 const std::vector<std::unique_ptr<CQODefCadBase>>& CQODefCadCombination::Units() {
-    if (m_unitsMade) return m_units;
-    m_unitsMade = true;
+    const std::vector<CQODefCalcCombination::UnitPtr>& units = m_readCombination->GetUnits();
+    // Kept with their part caches while they match the calculation's units in number; made again when
+    // they do not, so that no drawing outlives the unit it was made for.
+    if (m_units.size() == units.size()) return m_units;
+    m_units.clear();
     // A unit without a drawing keeps its place as null: every operation that reaches it answers false.
-    for (const CQODefCalcCombination::UnitPtr& unit : m_readCombination->GetUnits())
-        m_units.push_back(MakeUnitDrawing(unit));
+    for (const CQODefCalcCombination::UnitPtr& unit : units) m_units.push_back(MakeUnitDrawing(unit));
     return m_units;
 }
 
 template <class Op>
 bool CQODefCadCombination::ForEachUnit(Op op) {
+    // A combination without units is one whose units could not be built: nothing drawn is no success.
     if (Units().empty()) return false;
     for (const std::unique_ptr<CQODefCadBase>& unit : Units()) {
         auto* vehicle = dynamic_cast<CQODefCadVehicle*>(unit.get());
@@ -54,6 +57,8 @@ bool CQODefCadCombination::DrawPlan(CBlockPtrList& items) {
         items.insert(items.end(), unitItems.begin(), unitItems.end());
         return true;
     });
+    // A unit that fails may leave its items and placements of unequal length: handing out what came
+    // before would pair later items with the wrong placements, so the caller gets nothing.
     if (!ok) items.clear();
     return ok;
 }

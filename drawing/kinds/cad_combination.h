@@ -16,7 +16,8 @@ public:
     int GetClassId() const override { return kClassCadCombination; }
     const char* GetClassName() const override { return "CQODefCadCombination"; }
 
-    // The units' items and placements joined in unit order; false when a unit has no drawing.
+    // The units' items and placements joined in unit order; false, with nothing handed out, when a unit
+    // has no drawing or answers false, or when the combination has no units.
     bool DrawPlan(CBlockPtrList& items) override;
     bool GetWheelTransforms(std::vector<CMatrix3D>& transforms) override;
     // The views of the units whose set is shown, joined with their pens kept. The selected view draws
@@ -34,7 +35,8 @@ public:
     static bool MarkEnvelopeOutline(CBlockDescriptor& block);
 
 private:
-    // The drawings of the units, made on first use by the factories of their calculation classes.
+    // The drawings of the units, made on first use by the factories of their calculation classes and again
+    // whenever the calculation's unit count differs from theirs.
     const std::vector<std::unique_ptr<CQODefCadBase>>& Units();
     template <class Op>
     bool ForEachUnit(Op op);
@@ -45,5 +47,4 @@ private:
     CQODefCalcCombination* m_combination;
     const CQODefCalcCombination* m_readCombination;
     std::vector<std::unique_ptr<CQODefCadBase>> m_units;
-    bool m_unitsMade = false;
 };

@@ -136,6 +136,44 @@ TEST(CombinationDrawing, ViewsJoinOnlyTheShownUnits) {
     }
 }
 
+// What the units before a failing one gave is not handed out: a towed airplane without its wheel groups fails
+// its plan after the tug's items, and the combination gives no items; a combination whose units could not
+// be built answers false from every joining operation.
+TEST(CombinationDrawing, FailuresHandOutNothing) {
+    const std::shared_ptr<CQODefDataAirplane> airplane = SampleCopy(1001);
+    ASSERT_TRUE(airplane);
+    airplane->wheelGroups.groups.clear();
+    auto data = std::make_shared<CQODefDataCombination>();
+    auto truck = MakeTruck();
+    StoreBody(*truck, -1.5, 6.0, 1.25);
+    data->units.push_back({0, "tug", truck, 0});
+    data->units.push_back({0, "towed", airplane, 0});
+    CQODefCalcCombination train(*data, 1);
+    ASSERT_TRUE(train.IsBuilt());
+    auto* set = dynamic_cast<CQODefAttrCombination*>(train.GetWrittenSet());
+    ASSERT_TRUE(set && set->m_airplane);
+    set->m_airplane->m_level = -1;
+    set->m_airplane->SetMode(1);
+    CQODefCadCombination cad(train);
+    CBlockPtrList tugItems;
+    ASSERT_TRUE(UnitDrawing(train, 0)->DrawPlan(tugItems));
+    ASSERT_FALSE(tugItems.empty());
+    CBlockPtrList items = tugItems;
+    EXPECT_FALSE(cad.DrawPlan(items));
+    EXPECT_TRUE(items.empty());
+
+    data->units[1].data = nullptr;  // a unit the library could not give
+    CQODefCalcCombination none(*data, 1);
+    ASSERT_FALSE(none.IsBuilt());
+    CQODefCadCombination empty(none);
+    std::vector<CMatrix3D> placements;
+    CBlockDescriptor view, outline;
+    EXPECT_FALSE(empty.DrawPlan(items));
+    EXPECT_FALSE(empty.GetWheelTransforms(placements));
+    EXPECT_FALSE(empty.DrawView(view, true));
+    EXPECT_FALSE(empty.DrawEnvelopeOutline(outline));
+}
+
 TEST(CombinationDrawing, SelectedViewOfAHiddenCombinationWithoutAirplaneIsEmpty) {
     const auto data = ThreeUnits();
     CQODefCalcCombination train(*data, 1);
