@@ -235,8 +235,8 @@ bool CQODefCadAirplane::DrawSideView(CBlockDescriptor& out, bool inlineParts) {
     CMatrix3D body = m_readAirplane->GetPlacement().body;
     body.CalcRotationAngles();
     double angle = body.GetRotationAngle(1);
-    // The stored side view has its nose at +x: an airplane heading to the right of the sheet is seen from
-    // its other side.
+    // The stored side view is seen from the airplane's left, its nose at -x (as the plan's nose is at +x):
+    // an airplane heading to the right of the sheet is mirrored so that its nose points the way it heads.
     if (std::fabs(body.GetRotationAngle(2)) < kKrPi / 2.0) {
         view.Mirror(1);
         angle = -angle;
