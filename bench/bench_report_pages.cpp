@@ -10,6 +10,8 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -36,6 +38,7 @@
 #include "report/report_document.h"
 #include "report/vpe_painter.h"
 #include "report/vpe_table.h"
+#include "tests/support/bench_sample.h"
 #include "tests/support/dark_pixels.h"
 #include "tests/support/temp_settings.h"
 #include "tools/sample_library.h"
@@ -44,8 +47,9 @@ namespace {
 
 constexpr double kDpi = 150.0;
 
-// The program's document over the sample library with a fifth airplane (the first one under another
-// id), showing one airplane or five compared.
+// The program's document over the sample library, showing the data sheet of its 767 or the comparison of
+// its first five airplanes. A sample with fewer than five airplanes gets copies of its first one, under
+// ids its library does not use.
 class CBenchDocuments {
 public:
     CBenchDocuments() {
@@ -59,38 +63,62 @@ public:
         RegisterDrawingFactories();
         Json::Value description;
         std::ifstream(HANGREL_SAMPLE_DESCRIPTION) >> description;
-        Json::Value fifth;
-        for (const Json::Value& object : description["objects"])
-            if (object["kind"] == "airplane" && fifth.isNull()) fifth = object;
-        fifth["id"] = 1005;
-        fifth["designation"] = "B737-800 (second)";
-        description["objects"].append(fifth);
         const std::string json = m_settings.Path("bench.json"), library = m_settings.Path("bench.hgr3obj");
-        std::ofstream(json) << description;
-        std::string error;
-        m_ready = WriteLibraryFromDescription(json, library, error) &&
-                  CQODefDBReader::OpenLibrary(library, std::string());
+        if (!WriteLibrary(description, json, library)) return;
+        std::vector<unsigned> airplanes = LibraryAirplaneIds();
+        if (airplanes.empty()) return;
+        if (airplanes.size() < 5) {
+            Json::Value first;
+            for (const Json::Value& object : description["objects"])
+                if (object["id"].asUInt() == airplanes.front()) first = object;
+            unsigned id = airplanes.back();
+            for (size_t n = airplanes.size(); n < 5; ++n) {
+                Json::Value copy = first;
+                copy["id"] = id = FreeObjectIdAfter(id);
+                copy["designation"] = first["designation"].asString() + " (copy " + std::to_string(n) + ")";
+                description["objects"].append(copy);
+            }
+            if (!WriteLibrary(description, json, library)) return;
+            airplanes = LibraryAirplaneIds();
+        }
+        m_dataSheetId = AirplaneNamed(airplanes, "767");
+        airplanes.resize(std::min<size_t>(airplanes.size(), 5));
+        m_airplanes = airplanes;
         m_file = std::make_unique<CRegistryFile>(m_settings.UserPath(), true);
         m_one = std::make_unique<CTarvikDoc>(*m_file);
-        m_one->SelectObject(1003, false);
+        if (m_dataSheetId != 0) m_one->SelectObject(m_dataSheetId, false);
+        m_ready = m_airplanes.size() == 5 && m_dataSheetId != 0;
     }
 
-    // The document of n airplanes: 1 the data sheet of the 767, 5 the comparison of all five.
+    // The document of n airplanes: 1 the data sheet of the 767, 5 the comparison of five.
     CTarvikDoc& Document(int n) {
-        if (n == 1) return *m_one;
+        if (n == 1 || !m_ready) return *m_one;
         if (!m_five) {
             m_five = std::make_unique<CTarvikDoc>(*m_file);
             m_five->OnTabChanged(2);
-            for (unsigned id = 1001; id <= 1005; ++id) m_five->SelectObject(id, true);
+            for (unsigned id : m_airplanes) m_five->SelectObject(id, true);
         }
         return *m_five;
     }
     bool Ready() const { return m_ready; }
 
 private:
+    bool WriteLibrary(const Json::Value& description, const std::string& json, const std::string& library) {
+        std::ofstream(json) << description;
+        std::string error;
+        if (WriteLibraryFromDescription(json, library, error) &&
+            CQODefDBReader::OpenLibrary(library, std::string()))
+            return true;
+        fprintf(stderr, "bench_report_pages: the sample library could not be built or opened: %s\n",
+                error.c_str());
+        return false;
+    }
+
     std::unique_ptr<QApplication> m_app;
     CTempSettingsFolder m_settings;
     bool m_ready = false;
+    unsigned m_dataSheetId = 0;
+    std::vector<unsigned> m_airplanes;
     std::unique_ptr<CRegistryFile> m_file;
     std::unique_ptr<CTarvikDoc> m_one, m_five;
 };
@@ -104,7 +132,7 @@ CTarvikDoc* Ready(benchmark::State& state) {
     CBenchDocuments& documents = Documents();
     CTarvikDoc& document = documents.Document(static_cast<int>(state.range(0)));
     if (!documents.Ready() || document.GetShownCount() != state.range(0)) {
-        state.SkipWithError("the sample library could not be built or opened");
+        state.SkipWithError("the sample library could not be built or opened, or lacks its 767");
         return nullptr;
     }
     return &document;

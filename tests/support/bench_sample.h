@@ -2,15 +2,19 @@
 // The sample airplane for benchmarks that measure one, read from a library written from the repository's
 // description. Linked with the library writer (hangrel_library_writer).
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "calc/lower_layers.h"
 #include "library/object_caches.h"
 #include "library/object_library_reader.h"
+#include "library/sqlite_access.h"
 #include "objmodel/data_airplane.h"
 #include "tests/support/thread_time.h"
 #include "tools/sample_library.h"
@@ -29,4 +33,38 @@ OpenSampleAirplane(const std::string& description, const std::string& fileName, 
         std::abort();
     }
     return std::dynamic_pointer_cast<const CQODefDataAirplane>(GetObjectData(id));
+}
+
+// The airplanes of the open library in id order: every object whose id is a number and whose data loads
+// as an airplane. Benchmarks look their objects up here rather than fixing ids the sample may change.
+inline std::vector<unsigned> LibraryAirplaneIds() {
+    std::vector<unsigned> ids;
+    CKrSQLiteTable rows = GlobalSQLite().GetTable("SELECT fObjId FROM memDB.tObjData");
+    for (int row = 0; row < rows.GetRows(); ++row) {
+        rows.SetRow(row);
+        const std::string text = rows.GetText(0);
+        unsigned id = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
+        if (error != std::errc() || end != text.data() + text.size()) continue;
+        if (std::dynamic_pointer_cast<const CQODefDataAirplane>(GetObjectData(id))) ids.push_back(id);
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// The first id after `id` that no object of the open library uses.
+inline unsigned FreeObjectIdAfter(unsigned id) {
+    while (GlobalSQLite().QueryInt("SELECT COUNT(*) FROM memDB.tObjData WHERE fObjId=?", -1,
+                                   {std::to_string(++id)}) > 0) {}
+    return id;
+}
+
+// The first of the airplanes whose designation holds `part` ("767"); 0 when none does.
+inline unsigned AirplaneNamed(const std::vector<unsigned>& airplanes, const std::string& part) {
+    for (unsigned id : airplanes) {
+        CQODefObjectInfo info;
+        if (CQODefDBReader::ReadObjectInfo(id, info) && info.designation.find(part) != std::string::npos)
+            return id;
+    }
+    return 0;
 }
