@@ -1,11 +1,14 @@
 #include "app/startup/single_instance.h"
 
 #include <QLocalSocket>
+#include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -18,14 +21,38 @@ std::string PrivateFolder() {
     return (std::filesystem::temp_directory_path() / ("hangrel-" + std::to_string(getuid()))).string();
 }
 
-// The folder must be ours and closed to others; it is made so when it does not exist.
-bool EnsurePrivateFolder(const std::string& folder) {
+// The private folders of our own that a runtime folder unfit to meet in gives way to, in this order: one
+// under the temporary folder, and one under the home folder for when another user took that name first.
+std::vector<std::string> FallbackFolders() {
+    std::vector<std::string> folders = {
+        (std::filesystem::temp_directory_path() / ("hangrel-" + std::to_string(getuid()))).string()};
+    const char* home = std::getenv("HOME");
+    if (home && *home == '/') folders.push_back(std::string(home) + "/.cache/hangrel");
+    return folders;
+}
+
+// Why the folder cannot be where the copies meet; empty when it can. It must be ours and closed to
+// others (it is made so when it does not exist, and closed when it is ours), and our lock and socket
+// must be able to stand at their paths. Nothing else found there is touched.
+std::string FolderProblem(const std::string& folder, const std::string& name) {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(folder).parent_path(), ec);
     ::mkdir(folder.c_str(), 0700);
     struct stat info {};
-    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
-    if (info.st_uid != getuid()) return false;
-    if ((info.st_mode & 0077) != 0) return ::chmod(folder.c_str(), 0700) == 0;
-    return true;
+    if (::lstat(folder.c_str(), &info) != 0) return "cannot be made";
+    if (S_ISLNK(info.st_mode)) return "is a link";
+    if (!S_ISDIR(info.st_mode)) return "is not a folder";
+    if (info.st_uid != getuid()) return "belongs to another user";
+    if ((info.st_mode & 0077) != 0 && ::chmod(folder.c_str(), 0700) != 0) return "is open to other users";
+    // A socket left behind is replaced, so anything but a folder may stand at its path; the lock is read,
+    // so only a file may stand at its own.
+    const std::string lock = folder + "/" + name + ".lock";
+    if (::lstat(lock.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+        return "holds something else at \"" + lock + "\"";
+    const std::string socket = folder + "/" + name + ".socket";
+    if (::lstat(socket.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        return "holds a folder at \"" + socket + "\"";
+    return std::string();
 }
 
 }  // namespace
@@ -61,21 +88,51 @@ std::atomic<unsigned>& HandOverWord() {
 }
 
 CSingleInstance::CSingleInstance(std::string name, std::string folder)
-    : m_folder(folder.empty() ? PrivateFolder() : std::move(folder)) {
-    m_socketPath = m_folder + "/" + name + ".socket";
-    m_lock = std::make_unique<QLockFile>(QString::fromStdString(m_folder + "/" + name + ".lock"));
-    m_lock->setStaleLockTime(0);  // a lock is stale only when its process is gone
+    : m_name(std::move(name)), m_folder(folder.empty() ? PrivateFolder() : std::move(folder)) {
+    m_socketPath = m_folder + "/" + m_name + ".socket";
 }
 
 CSingleInstance::~CSingleInstance() {
+    m_watch.reset();
     if (m_server) {
         m_server->close();
         ::unlink(m_socketPath.c_str());
     }
 }
 
+void CSingleInstance::SetPeerLimits(int silentMs, int maxPeers) {
+    m_silentMs = silentMs;
+    m_maxPeers = maxPeers;
+}
+
+bool CSingleInstance::ChooseFolder() {
+    std::vector<std::string> folders = {m_folder};
+    for (std::string& fallback : FallbackFolders()) {
+        if (std::find(folders.begin(), folders.end(), fallback) == folders.end()) folders.push_back(fallback);
+    }
+    // Running beside another copy without a word would be lost silently; the reasons go to standard error.
+    std::string passed;
+    for (const std::string& folder : folders) {
+        const std::string problem = FolderProblem(folder, m_name);
+        if (problem.empty()) {
+            if (!passed.empty()) {
+                std::fprintf(stderr, "hangrel: %s; copies of the program meet in \"%s\" instead\n",
+                             passed.c_str(), folder.c_str());
+            }
+            m_folder = folder;
+            m_socketPath = m_folder + "/" + m_name + ".socket";
+            return true;
+        }
+        passed += (passed.empty() ? "the folder \"" : "; the folder \"") + folder + "\" " + problem;
+    }
+    std::fprintf(stderr, "hangrel: %s; this copy runs alone\n", passed.c_str());
+    return false;
+}
+
 bool CSingleInstance::Claim(unsigned id) {
-    if (!EnsurePrivateFolder(m_folder)) return true;  // nowhere to meet others: run alone
+    if (!ChooseFolder()) return true;  // nowhere to meet others: run alone
+    m_lock = std::make_unique<QLockFile>(QString::fromStdString(m_folder + "/" + m_name + ".lock"));
+    m_lock->setStaleLockTime(0);  // a lock is stale only when its process is gone
     if (m_lock->tryLock(0) || (m_lock->removeStaleLockFile() && m_lock->tryLock(0))) {
         if (id != 0) HandOverWord() = id;
         Listen();
@@ -86,29 +143,60 @@ bool CSingleInstance::Claim(unsigned id) {
     return true;
 }
 
-bool CSingleInstance::Listen() {
-    ::unlink(m_socketPath.c_str());  // left behind by a copy that crashed
+void CSingleInstance::Listen() {
     m_server = std::make_unique<QLocalServer>();
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(QString::fromStdString(m_socketPath))) return false;
-    QObject::connect(m_server.get(), &QLocalServer::newConnection, [this] {
-        while (QLocalSocket* peer = m_server->nextPendingConnection()) {
-            QObject::connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-            QObject::connect(peer, &QLocalSocket::readyRead, [this, peer] {
-                if (peer->bytesAvailable() > kMaxMessage) {
-                    peer->abort();
-                    return;
-                }
-                if (!peer->canReadLine()) return;
-                const std::string line = peer->readLine(kMaxMessage).trimmed().toStdString();
-                peer->disconnectFromServer();
-                if (const std::optional<unsigned> id = ParseHandOverId(line); id && *id != 0)
-                    HandOverWord() = *id;
-                if (m_activate) m_activate();
-            });
-        }
+    QObject::connect(m_server.get(), &QLocalServer::newConnection, [this] { AcceptPeers(); });
+    // When accepting fails (the process out of descriptors) Qt closes the server and removes its socket,
+    // and from then on a later copy finds no one and runs as a second full copy; so the server is
+    // watched and listens again.
+    m_watch = std::make_unique<QTimer>();
+    QObject::connect(m_watch.get(), &QTimer::timeout, [this] {
+        if (m_server->socketDescriptor() < 0) ListenAgain();
     });
-    return true;
+    m_watch->start(kWaitMs);
+    ListenAgain();
+}
+
+bool CSingleInstance::ListenAgain() {
+    m_server->close();
+    ::unlink(m_socketPath.c_str());  // left behind by a copy that crashed
+    return m_server->listen(QString::fromStdString(m_socketPath));
+}
+
+void CSingleInstance::AcceptPeers() {
+    while (QLocalSocket* peer = m_server->nextPendingConnection()) {
+        // Peers beyond the cap are closed at once, so that connections that send nothing cannot use up
+        // the descriptors; a later copy sends its line at once and is dropped only when it is slower than
+        // the limit.
+        if (m_peers >= m_maxPeers) {
+            peer->abort();
+            peer->deleteLater();
+            continue;
+        }
+        ++m_peers;
+        QObject::connect(peer, &QObject::destroyed, m_server.get(), [this] { --m_peers; });
+        QObject::connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+        auto* silence = new QTimer(peer);
+        silence->setSingleShot(true);
+        QObject::connect(silence, &QTimer::timeout, peer, [peer] {
+            peer->abort();
+            peer->deleteLater();
+        });
+        silence->start(m_silentMs);
+        QObject::connect(peer, &QLocalSocket::readyRead, [this, peer] {
+            if (peer->bytesAvailable() > kMaxMessage) {
+                peer->abort();
+                return;
+            }
+            if (!peer->canReadLine()) return;
+            const std::string line = peer->readLine(kMaxMessage).trimmed().toStdString();
+            peer->disconnectFromServer();
+            if (const std::optional<unsigned> id = ParseHandOverId(line); id && *id != 0)
+                HandOverWord() = *id;
+            if (m_activate) m_activate();
+        });
+    }
 }
 
 bool CSingleInstance::SendTo(const std::string& socketPath, unsigned id) {

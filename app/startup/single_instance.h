@@ -5,11 +5,22 @@
 // ends. A lock left by a crashed copy is taken over (the lock names its process, which no longer runs), and
 // a socket file left behind is replaced.
 //
+// A runtime folder that is not ours and private (another user's, a link, not a folder), or that holds a
+// folder at the socket path or anything but a file at the lock path, is passed over for a private folder
+// of our own (under the temporary folder, then under the home folder), and standard error says so; every
+// copy asks the same questions and meets the others there. What is found in a folder passed over is left
+// as it is.
+//
+// The running copy keeps at most a few peers open and drops one that has not sent its line within about a
+// second, so that connections that send nothing cannot use up its descriptors; when the server fails all
+// the same (Qt closes it and removes its socket when accepting fails), it listens again.
+//
 // The handed-over id is kept in one word that the left form polls every 100 ms, as a second copy's id and
 // the program's own "selobj=" both arrive there.
 
 #include <QLocalServer>
 #include <QLockFile>
+#include <QTimer>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -30,23 +41,35 @@ public:
     // `name` tells programs apart (and tests from the program); the folder defaults to $XDG_RUNTIME_DIR,
     // or a private folder under the temporary folder when that is not set.
     explicit CSingleInstance(std::string name, std::string folder = std::string());
+    // A peer that has not sent its line after silentMs is dropped; beyond maxPeers open peers a new one is
+    // closed at once. The defaults (1,000 ms, 16) serve the program; set before Claim.
+    void SetPeerLimits(int silentMs, int maxPeers);
     ~CSingleInstance();
 
     // True when this is the first copy: it then listens for later copies. False when another copy runs;
-    // `id` (when not 0) was then handed to it.
+    // `id` (when not 0) was then handed to it. Chooses the folder where the copies meet (see above).
     bool Claim(unsigned id);
     // Called in the running copy when a later copy starts (after its id was stored in the hand-over word).
     void SetActivation(std::function<void()> activate) { m_activate = std::move(activate); }
+    // The folder where the copies meet: the one asked for until Claim chooses.
     const std::string& Folder() const { return m_folder; }
     const std::string& SocketPath() const { return m_socketPath; }
 
 private:
-    bool Listen();
+    bool ChooseFolder();
+    void Listen();
+    bool ListenAgain();
+    void AcceptPeers();
     static bool SendTo(const std::string& socketPath, unsigned id);
 
+    std::string m_name;
     std::string m_folder;
     std::string m_socketPath;
     std::unique_ptr<QLockFile> m_lock;
     std::unique_ptr<QLocalServer> m_server;
+    std::unique_ptr<QTimer> m_watch;  // after the server: it goes first
     std::function<void()> m_activate;
+    int m_silentMs = 1000;
+    int m_maxPeers = 16;
+    int m_peers = 0;
 };

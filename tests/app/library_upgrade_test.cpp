@@ -83,22 +83,6 @@ SFileVersionInfo ProgramVersion(std::uint32_t high, std::uint32_t low) {
     return info;
 }
 
-// Points TMPDIR at a folder for as long as it lives.
-class CTemporaryFolderGuard {
-public:
-    explicit CTemporaryFolderGuard(const std::string& folder) {
-        if (const char* old = getenv("TMPDIR")) m_old = old;
-        setenv("TMPDIR", folder.c_str(), 1);
-    }
-    ~CTemporaryFolderGuard() {
-        if (m_old) setenv("TMPDIR", m_old->c_str(), 1);
-        else unsetenv("TMPDIR");
-    }
-
-private:
-    std::optional<std::string> m_old;
-};
-
 class CScriptedUpgrader : public CQODefLibraryUpgrader {
 public:
     int PackageVersionFromName(const std::string& name) override { return ParseLibraryPackageName(name); }
@@ -348,7 +332,7 @@ TEST_F(LibraryUpgradeTest, HostilePackagesAreRefusedWithNothingWritten) {
 TEST_F(LibraryUpgradeTest, TheIniIsReadWithinItsBoundAndReportedWithNothingOnDisk) {
     const fs::path temporary = m_work / "tmp";
     fs::create_directories(temporary);
-    const CTemporaryFolderGuard tmpGuard(temporary.string());
+    const CEnvironmentGuard tmpGuard("TMPDIR", temporary.string());
     std::uintmax_t bytesAtReport = 0;
     m_upgrader.onReport = [&] { bytesAtReport = std::max(bytesAtReport, BytesBelow(temporary)); };
     const SZipEntry library{kObjectLibraryFileName, LibraryBytes(m_work, 105, "New")};
@@ -620,10 +604,10 @@ TEST_F(LibraryUpgradeTest, InstallationKilledAnywhereLeavesAWholeLibrary) {
     CQODefDBReader::CloseLibrary();
     // The library moves to the scratch folder, and what a killed run leaves in the temporary folder stays
     // there too.
-    std::optional<CTemporaryFolderGuard> toScratch(std::in_place, ScratchRoot());
+    std::optional<CEnvironmentGuard> toScratch(std::in_place, "TMPDIR", ScratchRoot());
     const CTempSettingsFolder scratch;
     toScratch.reset();
-    const CTemporaryFolderGuard tmpGuard(scratch.Folder());
+    const CEnvironmentGuard tmpGuard("TMPDIR", scratch.Folder());
     m_data = fs::path(scratch.Folder()) / "data";
     m_library = m_data / "QOD";
     m_upgrader.folder = m_library.string() + "/";

@@ -1,15 +1,27 @@
 // The shell's own parts: the "selobj=" argument, one running copy with the hand-over of an object id and a
-// crashed copy's lock taken over, and the left form's command buttons and "Add"/"Remove" button, the
-// hand-over beside compare mode, and the airplane kept on leaving Compare.
+// crashed copy's lock taken over, held against silent peers, a failed server and unfit runtime folders, and
+// the left form's command buttons and "Add"/"Remove" button, the hand-over beside compare mode, and the
+// airplane kept on leaving Compare.
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QLocalSocket>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 #include "app/document/tarvik_doc.h"
 #include "app/frame/left_form.h"
@@ -82,6 +94,173 @@ TEST_F(SingleInstanceTest, ALockLeftByACrashedCopyIsTakenOver) {
     std::ofstream(m_folder + "/hangrel-test.socket") << "left behind";
     CSingleInstance instance("hangrel-test", m_folder);
     EXPECT_TRUE(instance.Claim(0));
+}
+
+// Waits for the running copy to take a handed-over id.
+bool HandedOver(unsigned id) {
+    return ProcessEventsUntil([&] { return HandOverWord().load() == id; }, 5000) &&
+           HandOverWord().exchange(0) == id;
+}
+
+// Peers that connect and send nothing are dropped (3,000 of them held as many descriptors of the running
+// copy), and only a few are kept open at once; a later copy is heard all the same.
+TEST_F(SingleInstanceTest, APeerThatSendsNothingIsDropped) {
+    CSingleInstance first("hangrel-test", m_folder);
+    ASSERT_TRUE(first.Claim(0));
+    QLocalSocket silent;
+    silent.connectToServer(QString::fromStdString(first.SocketPath()));
+    ASSERT_TRUE(silent.waitForConnected(1000));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return silent.state() == QLocalSocket::UnconnectedState; }, 5000));
+    CSingleInstance later("hangrel-test", m_folder);
+    EXPECT_FALSE(later.Claim(31));
+    EXPECT_TRUE(HandedOver(31));
+}
+
+TEST_F(SingleInstanceTest, OpenPeersAreCapped) {
+    CSingleInstance first("hangrel-test", m_folder);
+    first.SetPeerLimits(600000, 4);  // nobody is dropped for silence here
+    ASSERT_TRUE(first.Claim(0));
+    std::vector<std::unique_ptr<QLocalSocket>> peers;
+    for (int i = 0; i < 10; ++i) {
+        peers.push_back(std::make_unique<QLocalSocket>());
+        peers.back()->connectToServer(QString::fromStdString(first.SocketPath()));
+        ASSERT_TRUE(peers.back()->waitForConnected(1000)) << i;
+        QCoreApplication::processEvents();  // the server takes each in turn
+    }
+    const auto closed = [&] {
+        return std::count_if(peers.begin(), peers.end(),
+                             [](const auto& p) { return p->state() == QLocalSocket::UnconnectedState; });
+    };
+    EXPECT_TRUE(ProcessEventsUntil([&] { return closed() == 6; }, 5000));
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(peers[i]->state() == QLocalSocket::ConnectedState, i < 4) << i;
+    // Once the silent ones go, a later copy is heard.
+    for (auto& peer : peers) peer->abort();
+    ProcessEventsFor(50);
+    CSingleInstance later("hangrel-test", m_folder);
+    EXPECT_FALSE(later.Claim(32));
+    EXPECT_TRUE(HandedOver(32));
+}
+
+// At the process's descriptor limit Qt's server fails to accept, closes and removes its socket; the running
+// copy listens again, so that a later copy still hands over instead of running beside it.
+TEST_F(SingleInstanceTest, TheServerListensAgainAfterItFailed) {
+    CSingleInstance first("hangrel-test", m_folder);
+    ASSERT_TRUE(first.Claim(0));
+    const std::string socketPath = first.SocketPath();
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+    int highest = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd"))
+        highest = std::max(highest, std::stoi(e.path().filename().string()));
+    rlimit low = old;
+    low.rlim_cur = static_cast<rlim_t>(highest) + 4;
+    std::vector<int> taken;
+    {
+        // A peer waits in the server's queue, and every descriptor left is taken.
+        const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(client, 0);
+        taken.push_back(client);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+        ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
+        QElapsedTimer clock;
+        clock.start();
+        while (std::filesystem::exists(socketPath) && clock.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        for (const int fd : taken) ::close(fd);
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &old), 0);
+    }
+    ASSERT_FALSE(std::filesystem::exists(socketPath));  // the server failed as it does at the limit
+    EXPECT_TRUE(ProcessEventsUntil([&] { return std::filesystem::exists(socketPath); }, 5000));
+    CSingleInstance later("hangrel-test", m_folder);
+    EXPECT_FALSE(later.Claim(33));
+    EXPECT_TRUE(HandedOver(33));
+}
+
+// A runtime folder where the copies cannot meet safely is left as it is, and the copies meet in a private
+// folder of their own instead, which standard error names; without that each copy ran alone in silence.
+// As root another user's folder is made with chown; a process that is not root cannot make one.
+TEST_F(SingleInstanceTest, AnUnfitRuntimeFolderGivesWayToAPrivateOne) {
+    namespace fs = std::filesystem;
+    const fs::path root = m_settings.Path("cases");
+    const struct {
+        const char* what;
+        std::function<bool(const fs::path&)> make;       // false: cannot be made by this process
+        std::function<bool(const fs::path&)> untouched;  // what was found is still there
+    } cases[] = {
+        {"another user's",
+         [](const fs::path& f) {
+             return fs::create_directory(f) && geteuid() == 0 && ::chown(f.c_str(), 4321, 4321) == 0;
+         },
+         [](const fs::path& f) {
+             struct stat info {};
+             return ::lstat(f.c_str(), &info) == 0 && info.st_uid == 4321 && fs::is_empty(f);
+         }},
+        {"a link",
+         [&](const fs::path& f) {
+             fs::create_directory(root / "linked");
+             fs::permissions(root / "linked", fs::perms::owner_all);
+             fs::create_directory_symlink(root / "linked", f);
+             return true;
+         },
+         [&](const fs::path& f) { return fs::is_symlink(f) && fs::is_empty(root / "linked"); }},
+        {"a folder at the socket",
+         [](const fs::path& f) { return fs::create_directories(f / "hangrel-test.socket"); },
+         [](const fs::path& f) {
+             return fs::is_directory(f / "hangrel-test.socket") && !fs::exists(f / "hangrel-test.lock");
+         }},
+        {"a folder at the lock",
+         [](const fs::path& f) { return fs::create_directories(f / "hangrel-test.lock"); },
+         [](const fs::path& f) {
+             return fs::is_directory(f / "hangrel-test.lock") && !fs::exists(f / "hangrel-test.socket");
+         }},
+    };
+    for (const auto& c : cases) {
+        const fs::path hostile = root / c.what / "runtime";
+        fs::create_directories(hostile.parent_path());
+        if (!c.make(hostile)) continue;
+        const fs::path temporary = root / c.what / "tmp";
+        fs::create_directories(temporary);
+        const CEnvironmentGuard tmpGuard("TMPDIR", temporary.string());
+        const std::string own = (temporary / ("hangrel-" + std::to_string(getuid()))).string();
+        testing::internal::CaptureStderr();
+        CSingleInstance first("hangrel-test", hostile.string());
+        const bool claimed = first.Claim(0);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(claimed) << c.what;
+        EXPECT_EQ(first.Folder(), own) << c.what;
+        EXPECT_NE(said.find("the folder \"" + hostile.string() + "\""), std::string::npos) << said;
+        EXPECT_NE(said.find("meet in \"" + own + "\" instead"), std::string::npos) << said;
+        testing::internal::CaptureStderr();
+        CSingleInstance later("hangrel-test", hostile.string());
+        EXPECT_FALSE(later.Claim(40)) << c.what;
+        testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(HandedOver(40)) << c.what;
+        EXPECT_TRUE(c.untouched(hostile)) << c.what;
+    }
+
+    // When the folder under the temporary folder is another user's too, the home folder's is taken.
+    if (geteuid() != 0) return;
+    const fs::path temporary = root / "taken" / "tmp";
+    const fs::path taken = temporary / ("hangrel-" + std::to_string(getuid()));
+    fs::create_directories(taken);
+    ASSERT_EQ(::chown(taken.c_str(), 4321, 4321), 0);
+    const CEnvironmentGuard tmpGuard("TMPDIR", temporary.string());
+    const CEnvironmentGuard homeGuard("HOME", (root / "taken" / "home").string());
+    testing::internal::CaptureStderr();
+    CSingleInstance first("hangrel-test", taken.string());
+    EXPECT_TRUE(first.Claim(0));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(first.Folder(), (root / "taken" / "home" / ".cache" / "hangrel").string());
+    EXPECT_EQ(fs::status(first.Folder()).permissions() & fs::perms::all, fs::perms::owner_all);
+    testing::internal::CaptureStderr();
+    CSingleInstance later("hangrel-test", taken.string());
+    EXPECT_FALSE(later.Claim(41));
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(HandedOver(41));
 }
 
 // Six airplanes of the sample's first kind and the sample helicopter, for the form's compare buttons.

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 class CTempSettingsFolder {
@@ -54,4 +55,23 @@ public:
 
 private:
     CTempSettingsFolder m_folder;
+};
+
+// Sets an environment variable (TMPDIR, HOME, ...) for as long as it lives, and puts back what was there.
+class CEnvironmentGuard {
+public:
+    CEnvironmentGuard(const char* name, const std::string& value) : m_name(name) {
+        if (const char* old = getenv(name)) m_old = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~CEnvironmentGuard() {
+        if (m_old) setenv(m_name, m_old->c_str(), 1);
+        else unsetenv(m_name);
+    }
+    CEnvironmentGuard(const CEnvironmentGuard&) = delete;
+    CEnvironmentGuard& operator=(const CEnvironmentGuard&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
 };
