@@ -404,7 +404,10 @@ bool CHTMDialog::SetSize(int width, int height) {
     }
     RememberRect();
     if (!PlaceWindow(m_x, m_y, width, height)) return false;
-    if (!ClampToWorkArea()) RememberRect();
+    // A window not shown yet gets its move and resize events only when it is shown: the clamp must see
+    // the new rectangle.
+    RememberRect();
+    ClampToWorkArea();
     return true;
 }
 
@@ -435,7 +438,8 @@ bool CHTMDialog::CenterOnOwner() {
     const int width = m_width, height = m_height;
     RememberRect();
     if (!PlaceWindow(left, top, width, height)) return false;
-    if (!ClampToWorkArea()) RememberRect();
+    RememberRect();  // the clamp reads the centred rectangle, also before the window is shown
+    ClampToWorkArea();
     return true;
 }
 

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <cstdlib>
 
 #include "platform/html/html_view.h"
 #include "tests/support/qt_app.h"
@@ -43,6 +46,21 @@ public:
     std::string GetBackgroundImage() override { return "ABOUT.CMDICONS"; }
     CHtmlDocument& Doc() { return static_cast<CHTMDialogWindow*>(Window())->View()->Document(); }
 };
+
+// The splash is placed and sized before it is first shown: it must still stand in the middle of the
+// screen, whole.
+TEST(HtmSplash, StandsWholeInTheMiddleOfTheScreen) {
+    TestApplication();
+    CTestSplash splash;
+    splash.ShowSplash(true);
+    ASSERT_TRUE(splash.IsVisible());
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect shown = splash.Window()->geometry();
+    EXPECT_EQ(shown.size(), QSize(CHTMSplashDlg::kWidth, CHTMSplashDlg::kHeight));
+    EXPECT_LE(std::abs(shown.center().x() - screen.center().x()), 1) << shown.x() << "," << shown.y();
+    EXPECT_LE(std::abs(shown.center().y() - screen.center().y()), 1) << shown.x() << "," << shown.y();
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(shown));
+}
 
 TEST(HtmSplash, ShowsItsVersionOnTheSplashPageAndAnyClickHidesIt) {
     TestApplication();
