@@ -1,7 +1,9 @@
-// A planner's session with the whole program, offscreen, on the sample library with settings of its own:
-// every sample object and view mode, five airplanes compared with each alignment, a PDF exported, units and
-// regulation changed in the settings dialog, an object handed over by a second copy, the exit, and what
-// the next start finds. Then the built program itself, started as the run script starts it.
+// A planner's session with the whole program, on the sample library with settings of its own, offscreen
+// or on a real X server (CI runs it under Xvfb too): every sample object and view mode, five airplanes
+// compared with each alignment, a PDF exported, units and regulation changed in the settings dialog, an
+// object handed over by a second copy, the exit, and what the next start finds; the windows it shows are
+// painted on the display. A start without the library, told over the splash. Then the built program
+// itself, started as the run script starts it.
 
 #include <gtest/gtest.h>
 
@@ -10,8 +12,10 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <filesystem>
@@ -19,6 +23,7 @@
 #include <functional>
 #include <utility>
 
+#include "app/dialogs/message_box_dlg.h"
 #include "app/dialogs/settings_dlg.h"
 #include "app/document/tarvik_doc.h"
 #include "app/frame/main_frame.h"
@@ -31,8 +36,11 @@
 #include "platform/printengine/print_document.h"
 #include "report/report_document.h"
 #include "report/report_output.h"
+#include "settings/product_registry.h"
+#include "settings/product_texts.h"
 #include "settings/unit_server.h"
 #include "tests/support/qt_app.h"
+#include "tests/support/screen_picture.h"
 #include "tests/support/temp_settings.h"
 #include "tools/sample_library.h"
 #include "usage/usage_manager.h"
@@ -101,6 +109,12 @@ bool PageShows(CTarvikView& view, const CTarvikDoc& doc, int key, const std::str
     return false;
 }
 
+// Whether the window shows painted on the display within a while (a real X server maps and exposes it
+// on its own time).
+bool PaintedSoon(QWidget& window) {
+    return ProcessEventsUntil([&] { return ShowsAsPainted(window); }, 5000);
+}
+
 std::vector<std::string> ViewModeNames(const CTarvikDoc& doc) {
     std::vector<std::string> names;
     for (const STopBarItem& item : doc.GetTopBarState().viewModes.items) names.push_back(item.text);
@@ -139,6 +153,7 @@ TEST(EndToEnd, APlannerSession) {
         CTarvikView& view = frame.View();
         ASSERT_TRUE(ProcessEventsUntil([&] { return doc.GetShownCount() == 1; }));
         EXPECT_EQ(doc.GetShownObjectId(0), 1003u);  // the start's own "selobj="
+        EXPECT_TRUE(PaintedSoon(frame));
 
         for (unsigned id : {1001u, 1002u, 1003u, 1004u, 1005u, 2001u}) {
             doc.SelectObject(id, false);
@@ -195,6 +210,7 @@ TEST(EndToEnd, APlannerSession) {
         // The PDF of the comparison, through the save dialog as a user gives it.
         EXPECT_TRUE(WithModalDialog<QFileDialog>([&] { EXPECT_TRUE(ExportPdf(view)); },
                                                  [&](QFileDialog& dialog) {
+                                                     EXPECT_TRUE(PaintedSoon(dialog));
                                                      dialog.selectFile(QString::fromStdString(pdf));
                                                      static_cast<QDialog&>(dialog).accept();
                                                  }));
@@ -211,6 +227,7 @@ TEST(EndToEnd, APlannerSession) {
         EXPECT_TRUE(WithModalDialog<CSettingsDlg>(
             [&] { settings->click(); },
             [](CSettingsDlg& dialog) {
+                EXPECT_TRUE(PaintedSoon(dialog));
                 dialog.RegulationList()->setCurrentIndex(dialog.RegulationList()->findData(0));
                 dialog.DistanceList()->setCurrentIndex(dialog.DistanceList()->findData(2));
                 dialog.WeightList()->setCurrentIndex(1);
@@ -246,6 +263,35 @@ TEST(EndToEnd, APlannerSession) {
     EXPECT_EQ(logins, expected);
 }
 
+// Without its library the program tells so in a message box over the splash, painted on the display (on a
+// real X server the box was seen as a black rectangle), and Return answers it.
+TEST(EndToEnd, AMissingLibraryIsToldInAPaintedBoxOverTheSplash) {
+    TestApplication();
+    std::string error;
+    ASSERT_TRUE(WriteSampleInstallation(error)) << error;
+    const std::string runtime = g_settings.Folder().Path("runtime-missing");
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    const std::string library = GetLibraryFolder() + kObjectLibraryFileName;
+    fs::remove(library);
+    bool told = false;
+    {
+        CTarvikApp app("hangrel-e2e-missing");
+        EXPECT_TRUE(WithModalDialog<CMessageBoxDlg>(
+            [&] { EXPECT_FALSE(app.InitInstance(std::string())); },
+            [&](CMessageBoxDlg& box) {
+                EXPECT_EQ(
+                    box.MessageEdit()->toPlainText().toStdString().rfind("Could not load library!\n", 0), 0u);
+                EXPECT_TRUE(PaintedSoon(box));
+                QTest::keyClick(&box, Qt::Key_Return);
+                told = box.isHidden();
+            }));
+        EXPECT_EQ(app.Frame(), nullptr);
+    }
+    EXPECT_TRUE(told);
+}
+
 // The built program started as the run script starts it: it opens the library, paints its first preview
 // page and (asked to, for tests only) quits with success.
 TEST(EndToEnd, TheProgramStartsAndPaintsItsFirstPage) {
@@ -258,7 +304,8 @@ TEST(EndToEnd, TheProgramStartsAndPaintsItsFirstPage) {
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("HANGREL_QUIT_AFTER_FIRST_PAINT", "1");
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    // On the display the test runs on: offscreen, or a real X server (the CI's run under Xvfb).
+    environment.insert("QT_QPA_PLATFORM", QGuiApplication::platformName());
     environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime));
     program.setProcessEnvironment(environment);
     program.start(HANGREL_PROGRAM, {"selobj=1001"});
