@@ -309,6 +309,8 @@ TEST_F(MainFrameTest, TheSearchTipShowsMarkupInANameAsText) {
         shownText = tip->text();
         shownSize = tip->sizeHint();
     });
+    // From beside the box onto it: a pointer already resting there would make no move.
+    QTest::mouseMove(bar.windowHandle(), box.mapTo(&bar, QPoint(-3, box.height() / 2)));
     QTest::mouseMove(bar.windowHandle(), box.mapTo(&bar, QPoint(10, box.height() / 2)));
     ASSERT_TRUE(ProcessEventsUntil([&] { return shownText.has_value(); }));
     EXPECT_EQ(*shownText, name);
