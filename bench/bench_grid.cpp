@@ -1,15 +1,21 @@
-// The sparse envelope grid against a dense bitmap (std::vector<uint64_t>, one bit per cell, row-major) of the
-// same frame: SetCell per call (sequential along a row, scattered, repeated on set cells), storage per
-// covered cell of a swept outline, storage per drawn cell as an S-shaped track grows from 50 m to 1.5 km,
-// and the outline trace per boundary cell. BM_SetCell_VsDenseBitmap runs both sides in each iteration, one
-// after the other on the same cells, compares every answer, and gives "ratio" = sparse / dense (goal for the
-// scattered cells: within 2); both grids start each iteration empty, as a new envelope round does.
+// The sparse envelope grid against the one flat table of 32 x 32 blocks over the whole frame (one division
+// by 32 per axis, one table lookup and one bit operation; blocks from pools of 1000) and against a dense
+// bitmap (std::vector<uint64_t>, one bit per cell, row-major) of the same frame: SetCell per call
+// (sequential along a row, scattered, repeated on set cells), storage per covered cell of a swept outline,
+// storage per drawn cell as an S-shaped track grows from 50 m to 1.5 km, and the outline trace per boundary
+// cell. BM_SetCell_VsFlatBlockTable and BM_SetCell_VsDenseBitmap run both sides in each iteration, one after
+// the other on the same cells, compare every answer, and give "ratio" = sparse / reference (goal for the
+// scattered cells against the flat block table: within 1.3); both sides start each iteration empty, as a new
+// envelope round does. The stand's grid keeps one flat table itself; a frame beyond kFlatTableBytes goes
+// through the directory of pages, shown against the flat table of its own frame.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -46,6 +52,49 @@ private:
     std::vector<uint64_t> m_bits;
 };
 
+// The reference: the flat block table, a pointer per 32 x 32 block of the frame, entry (i / 32) x block rows
+// + (j / 32), blocks zeroed as they are handed out of pools of 1000 that never move.
+class FlatBlockTable {
+public:
+    FlatBlockTable(uint32_t width, uint32_t height)
+        : m_width(width), m_height(height), m_blockRows(height / 32 + 1),
+          m_table(size_t(width / 32 + 1) * m_blockRows, nullptr) {
+        m_pools.reserve(100);
+    }
+    bool SetCell(uint32_t i, uint32_t j) {
+        if (i >= m_width || j >= m_height) return false;
+        Block*& block = m_table[size_t(i >> 5) * m_blockRows + (j >> 5)];
+        if (!block) block = NewBlock();
+        uint32_t& word = (*block)[i & 31];
+        const uint32_t mask = uint32_t{1} << (j & 31);
+        if (word & mask) return false;
+        word |= mask;
+        return true;
+    }
+    void Clear() {
+        std::fill(m_table.begin(), m_table.end(), nullptr);
+        m_pools.clear();
+        m_lastPoolUsed = 0;
+    }
+
+private:
+    using Block = std::array<uint32_t, 32>;
+    static constexpr uint32_t kBlocksPerPool = 1000;
+    Block* NewBlock() {
+        if (m_pools.empty() || m_lastPoolUsed == kBlocksPerPool) {
+            m_pools.push_back(std::make_unique_for_overwrite<Block[]>(kBlocksPerPool));
+            m_lastPoolUsed = 0;
+        }
+        Block* block = &m_pools.back()[m_lastPoolUsed++];
+        block->fill(0);
+        return block;
+    }
+    uint32_t m_width, m_height, m_blockRows;
+    std::vector<Block*> m_table;
+    std::vector<std::unique_ptr<Block[]>> m_pools;
+    uint32_t m_lastPoolUsed = 0;
+};
+
 struct Cell {
     uint32_t i, j;
 };
@@ -57,9 +106,9 @@ std::vector<Cell> SequentialCells() {  // 256 whole rows, left to right
     return cells;
 }
 
-std::vector<Cell> ScatteredCells() {
+std::vector<Cell> ScatteredCells(uint32_t side = kSide) {
     std::mt19937 rng(12345);
-    std::uniform_int_distribution<uint32_t> pick(0, kSide - 1);
+    std::uniform_int_distribution<uint32_t> pick(0, side - 1);
     std::vector<Cell> cells(1 << 21);
     for (Cell& c : cells) c = {pick(rng), pick(rng)};
     return cells;
@@ -118,42 +167,52 @@ void BM_SetCell_Repeated_DenseBitmap(benchmark::State& state) {
 
 // This thread's processor time (page faults included): the machine is shared, and wall time would count
 // the other programs' turns.
-// 0: sequential, 1: scattered, 2: repeated cells. Answers are compared call by call through a hash of the
-// positions answered true.
-void BM_SetCell_VsDenseBitmap(benchmark::State& state) {
+// 0: sequential, 1: scattered, 2: repeated cells on the stand; 3: scattered cells on a frame twice as wide
+// and high (164 m at 1 cm), whose block table exceeds the grid's flat table, so the grid finds its blocks
+// through its directory of pages. Answers are compared call by call through a hash of the positions
+// answered true.
+template <class Reference>
+void SetCellAgainst(benchmark::State& state) {
+    const uint32_t side = state.range(0) == 3 ? 2 * kSide : kSide;
     const std::vector<Cell> cells = state.range(0) == 0   ? SequentialCells()
                                     : state.range(0) == 1 ? ScatteredCells()
-                                                          : RepeatedCells();
+                                    : state.range(0) == 2 ? RepeatedCells()
+                                                          : ScatteredCells(side);
     CAEnvGrid sparse;
-    sparse.SetSize(kSide, kSide);
-    DenseBitmap dense(kSide, kSide);
-    // One untimed round of each: the bitmap's memory was touched when it was zeroed, the grid's is on its
+    sparse.SetSize(side, side);
+    if (sparse.HasFlatTable() != (state.range(0) != 3)) return state.SkipWithError("not the table asked for");
+    Reference reference(side, side);
+    // One untimed round of each: the bitmap's memory was touched when it was zeroed, the grids' is on their
     // first drawing, and neither side should pay the system's first-touch page faults in the figures.
     for (const Cell& c : cells) {
         sparse.SetCell(c.i, c.j);
-        dense.SetCell(c.i, c.j);
+        reference.SetCell(c.i, c.j);
     }
-    double sparseSeconds = 0.0, denseSeconds = 0.0;
+    double sparseSeconds = 0.0, referenceSeconds = 0.0;
     for (auto _ : state) {
         sparse.Clear();
-        dense.Clear();
-        uint64_t sparseHash = 0, denseHash = 0;
+        reference.Clear();
+        uint64_t sparseHash = 0, referenceHash = 0;
         const double a = ThreadSeconds();
         for (size_t k = 0; k < cells.size(); ++k)
             sparseHash += sparse.SetCell(cells[k].i, cells[k].j) ? k : 0;
         const double b = ThreadSeconds();
-        for (size_t k = 0; k < cells.size(); ++k) denseHash += dense.SetCell(cells[k].i, cells[k].j) ? k : 0;
+        for (size_t k = 0; k < cells.size(); ++k)
+            referenceHash += reference.SetCell(cells[k].i, cells[k].j) ? k : 0;
         const double c = ThreadSeconds();
-        if (sparseHash != denseHash) state.SkipWithError("the grids answered differently");
+        if (sparseHash != referenceHash) return state.SkipWithError("the grids answered differently");
         sparseSeconds += b - a;
-        denseSeconds += c - b;
+        referenceSeconds += c - b;
         state.SetIterationTime(b - a);
     }
     const double n = double(state.iterations()) * double(cells.size());
     state.counters["sparse_ns"] = 1e9 * sparseSeconds / n;
-    state.counters["dense_ns"] = 1e9 * denseSeconds / n;
-    state.counters["ratio"] = sparseSeconds / denseSeconds;
+    state.counters["reference_ns"] = 1e9 * referenceSeconds / n;
+    state.counters["ratio"] = sparseSeconds / referenceSeconds;
 }
+
+void BM_SetCell_VsFlatBlockTable(benchmark::State& state) { SetCellAgainst<FlatBlockTable>(state); }
+void BM_SetCell_VsDenseBitmap(benchmark::State& state) { SetCellAgainst<DenseBitmap>(state); }
 
 // Storage of a swept outline: a 60 m x 8 m box with a nose arc, drawn at 400 poses along a turn of 35 m
 // radius, as the envelope stage draws it. The dense bitmap's size is fixed by the frame.
@@ -240,6 +299,13 @@ BENCHMARK(BM_SetCell_Scattered_Sparse);
 BENCHMARK(BM_SetCell_Scattered_DenseBitmap);
 BENCHMARK(BM_SetCell_Repeated_Sparse);
 BENCHMARK(BM_SetCell_Repeated_DenseBitmap);
+BENCHMARK(BM_SetCell_VsFlatBlockTable)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetCell_VsDenseBitmap)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoragePerCoveredCell_SweptOutline)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_StoragePerDrawnCell_SPath)

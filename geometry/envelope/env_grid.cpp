@@ -14,9 +14,16 @@ bool CAEnvGrid::SetSize(uint32_t width, uint32_t height) {
     m_blockColumns = width / 32 + 1;
     m_blockRows = height / 32 + 1;
     m_pageRows = height / 2048 + 1;
+    m_table.clear();
     m_directory.clear();
     m_pages = 0;
-    m_directory.resize(size_t(width / 2048 + 1) * m_pageRows);
+    const size_t blocks = size_t(m_blockColumns) * m_blockRows;
+    m_flat = blocks <= kFlatTableBytes / sizeof(Block*);
+    if (m_flat) {
+        m_table.resize(blocks);
+    } else {
+        m_directory.resize(size_t(width / 2048 + 1) * m_pageRows);
+    }
     m_pools.reserve(kPoolsReserved);
     return true;
 }
@@ -39,6 +46,7 @@ CAEnvGrid::Block* CAEnvGrid::NewBlock() {
 }
 
 void CAEnvGrid::Clear() {
+    std::fill(m_table.begin(), m_table.end(), nullptr);
     for (std::unique_ptr<Page>& page : m_directory) page.reset();
     m_pages = 0;
     m_pools.clear();
@@ -51,8 +59,9 @@ size_t CAEnvGrid::GetBlockCount() const {
 }
 
 size_t CAEnvGrid::GetMemoryBytes() const {
-    return m_directory.capacity() * sizeof(m_directory[0]) + m_pages * sizeof(Page) +
-           m_pools.capacity() * sizeof(m_pools[0]) + m_pools.size() * size_t(kBlocksPerPool) * sizeof(Block);
+    return m_table.capacity() * sizeof(m_table[0]) + m_directory.capacity() * sizeof(m_directory[0]) +
+           m_pages * sizeof(Page) + m_pools.capacity() * sizeof(m_pools[0]) +
+           m_pools.size() * size_t(kBlocksPerPool) * sizeof(Block);
 }
 
 SEnvCell CAEnvGrid::FindFirstSetInRow(SEnvCell from) const {
@@ -61,7 +70,7 @@ SEnvCell CAEnvGrid::FindFirstSetInRow(SEnvCell from) const {
     const uint32_t j = uint32_t(from.j);
     const uint32_t bit = j & 31;
     while (i < m_width) {
-        if (!m_directory[size_t(i >> 11) * m_pageRows + (j >> 11)]) {  // a whole page without blocks
+        if (!m_flat && !m_directory[size_t(i >> 11) * m_pageRows + (j >> 11)]) {  // a page without blocks
             i = (i | 2047) + 1;
             continue;
         }

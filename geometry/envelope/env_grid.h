@@ -1,9 +1,11 @@
 #pragma once
 // The sparse bit raster on which swept areas are drawn and traced. Cells are stored in 32 x 32 blocks that
-// are allocated on first touch from pools of 1000; the table that finds them is itself sparse: a directory
-// over the frame points to pages of 64 x 64 block pointers, allocated when a block in them is first set. So
-// storage follows the drawn cells (a thin swept path across a frame of billions of cells costs what its
-// blocks and their pages cost), while finding a block stays two plain lookups. Block addresses never move.
+// are allocated on first touch from pools of 1000. A frame whose table of block pointers takes at most
+// kFlatTableBytes finds its blocks in that one flat table (one lookup). A larger frame finds them through a
+// sparse table: a directory over the frame points to pages of 64 x 64 block pointers, allocated when a block
+// in them is first set, so storage follows the drawn cells (a thin swept path across a frame of billions of
+// cells costs what its blocks and their pages cost) at the price of a second lookup. Block addresses never
+// move.
 
 #include <array>
 #include <cstdint>
@@ -21,6 +23,9 @@ class CAEnvGrid {
 public:
     // Grids larger than this many cells are refused: the directory takes 8 bytes per 2048 x 2048 cells.
     static constexpr uint64_t kMaxCells = uint64_t{1} << 42;
+    // The largest flat block table (an 82 m stand at 1 cm cells takes 512 KiB of it); larger frames use the
+    // directory of pages, whose storage follows the drawn blocks.
+    static constexpr size_t kFlatTableBytes = size_t{1} << 20;
     // Neither side may exceed this, so that every cell number and origin fits a signed 32-bit field.
     static constexpr uint32_t kMaxSide = uint32_t{1} << 30;
     static constexpr uint32_t kBlocksPerPool = 1000;
@@ -31,17 +36,15 @@ public:
     CAEnvGrid& operator=(const CAEnvGrid&) = delete;
     virtual ~CAEnvGrid() = default;
 
-    // Stores the sizes and sizes the directory (all pages absent). False, leaving an empty 0 x 0 grid, when a
-    // side exceeds kMaxSide or the cell count exceeds kMaxCells. Allocation failure throws std::bad_alloc,
-    // which the envelope calculation turns into its failure result.
+    // Stores the sizes and sizes the flat table or the directory (all blocks and pages absent). False,
+    // leaving an empty 0 x 0 grid, when a side exceeds kMaxSide or the cell count exceeds kMaxCells.
+    // Allocation failure throws std::bad_alloc, which the envelope calculation turns into its failure result.
     bool SetSize(uint32_t width, uint32_t height);
 
     // True when the cell was clear and is now set; false when it was already set or lies outside the grid.
     bool SetCell(uint32_t i, uint32_t j) {
         if (i >= m_width || j >= m_height) return false;
-        std::unique_ptr<Page>& page = m_directory[size_t(i >> 11) * m_pageRows + (j >> 11)];
-        if (!page) page = NewPage();
-        Block*& block = (*page)[((i >> 5) & 63) * 64 + ((j >> 5) & 63)];
+        Block*& block = m_flat ? m_table[size_t(i >> 5) * m_blockRows + (j >> 5)] : PagedSlot(i, j);
         if (!block) block = NewBlock();
         uint32_t& word = (*block)[i & 31];
         const uint32_t mask = uint32_t{1} << (j & 31);
@@ -66,7 +69,8 @@ public:
     }
     bool IsCellSet(SEnvCell c) const { return IsCellSetAt(c.i, c.j); }
 
-    // Empties the grid and returns all page and block storage; the sizes and the directory stay.
+    // Empties the grid and returns all page and block storage; the sizes, the flat table and the directory
+    // stay.
     void Clear();
 
     // The first set cell of row from.j at column from.i or to its right; (-1, -1) when there is none.
@@ -81,7 +85,9 @@ public:
     size_t GetBlockCount() const;
     size_t GetPoolCount() const { return m_pools.size(); }
     size_t GetPageCount() const { return m_pages; }
-    // Storage held: the directory, the pages and every pool at its full capacity.
+    // True when the blocks are found through the one flat table (no directory, no pages).
+    bool HasFlatTable() const { return m_flat; }
+    // Storage held: the flat table or the directory and its pages, and every pool at its full capacity.
     size_t GetMemoryBytes() const;
 
 private:
@@ -90,8 +96,15 @@ private:
 
     const Block* BlockAt(uint32_t i, uint32_t j) const {
         if (i >= m_width || j >= m_height) return nullptr;
+        if (m_flat) return m_table[size_t(i >> 5) * m_blockRows + (j >> 5)];
         const Page* page = m_directory[size_t(i >> 11) * m_pageRows + (j >> 11)].get();
         return page ? (*page)[((i >> 5) & 63) * 64 + ((j >> 5) & 63)] : nullptr;
+    }
+    // The block pointer of cell (i, j) of a frame without the flat table; makes its page when absent.
+    Block*& PagedSlot(uint32_t i, uint32_t j) {
+        std::unique_ptr<Page>& page = m_directory[size_t(i >> 11) * m_pageRows + (j >> 11)];
+        if (!page) page = NewPage();
+        return (*page)[((i >> 5) & 63) * 64 + ((j >> 5) & 63)];
     }
     std::unique_ptr<Page> NewPage();
     Block* NewBlock();
@@ -101,6 +114,8 @@ private:
     uint32_t m_blockColumns = 0;                     // width / 32 + 1
     uint32_t m_blockRows = 0;                        // height / 32 + 1
     uint32_t m_pageRows = 0;                         // pages of 2048 x 2048 cells down a column
+    bool m_flat = false;                             // blocks found through m_table, not the directory
+    std::vector<Block*> m_table;                     // entry (i / 32) x block rows + (j / 32)
     std::vector<std::unique_ptr<Page>> m_directory;  // entry (i / 2048) x page rows + (j / 2048)
     size_t m_pages = 0;
     std::vector<std::unique_ptr<Block[]>> m_pools;

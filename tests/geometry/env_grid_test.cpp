@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "geometry/envelope/env_lake_grid.h"
 
@@ -120,6 +124,50 @@ TEST(EnvGrid, AHugeFrameCostsOnlyItsDrawnBlocks) {
     for (uint32_t k = 0; k < 5000; ++k) ASSERT_TRUE(grid.IsCellSet(k * 200, k * 199)) << k;
     EXPECT_FALSE(grid.IsCellSet(201, 199));
     EXPECT_EQ(grid.GetSetCellCount(), 5000u + 4u);  // (0, 0) was set already
+}
+
+// A frame whose block table fits kFlatTableBytes keeps one flat table; one block more and the blocks are
+// found through the directory of pages. Both answer every cell alike: the same cells set along the far
+// edges and a diagonal, found again, counted, searched along their rows, cleared.
+TEST(EnvGrid, TheFlatTableAndThePagesAnswerAlike) {
+    const uint32_t flatBlocks = uint32_t(CAEnvGrid::kFlatTableBytes / sizeof(void*));
+    struct Case {
+        uint32_t width, height;
+        bool flat;
+    };
+    // One block row: the block columns alone fill the table (width / 32 + 1 of them).
+    for (const Case& c : {Case{(flatBlocks - 1) * 32 + 31, 31, true}, Case{flatBlocks * 32, 31, false},
+                          Case{8192, 8192, true}, Case{16384, 16384, false}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        CAEnvGrid grid;
+        ASSERT_TRUE(grid.SetSize(c.width, c.height));
+        EXPECT_EQ(grid.HasFlatTable(), c.flat);
+        std::vector<std::pair<uint32_t, uint32_t>> cells{
+            {0, 0}, {c.width - 1, c.height - 1}, {c.width - 1, 0}, {0, c.height - 1}};
+        for (uint32_t k = 1; k < 300; ++k) cells.emplace_back(k * 97 % c.width, k * 31 % c.height);
+        std::sort(cells.begin(), cells.end());
+        cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+        for (const auto& [i, j] : cells) ASSERT_TRUE(grid.SetCell(i, j)) << i << "," << j;
+        for (const auto& [i, j] : cells) EXPECT_FALSE(grid.SetCell(i, j)) << i << "," << j;
+        for (const auto& [i, j] : cells) EXPECT_TRUE(grid.IsCellSet(i, j)) << i << "," << j;
+        EXPECT_FALSE(grid.IsCellSet(1u, 1u));
+        EXPECT_FALSE(grid.SetCell(c.width, 0));
+        EXPECT_EQ(grid.GetSetCellCount(), cells.size());
+        EXPECT_EQ(grid.GetPageCount() == 0, c.flat);
+        // Each row's cells in turn, from left to right.
+        for (const auto& [i, j] : cells) {
+            const auto next = std::find_if(cells.begin(), cells.end(), [&, i = i, j = j](const auto& o) {
+                return o.second == j && o.first > i;
+            });
+            const SEnvCell expected =
+                next == cells.end() ? SEnvCell{} : SEnvCell{int32_t(next->first), int32_t(j)};
+            EXPECT_EQ(grid.FindFirstSetInRow({int32_t(i) + 1, int32_t(j)}), expected) << i << "," << j;
+        }
+        grid.Clear();
+        EXPECT_EQ(grid.GetBlockCount(), 0u);
+        for (const auto& [i, j] : cells) EXPECT_FALSE(grid.IsCellSet(i, j)) << i << "," << j;
+        EXPECT_TRUE(grid.SetCell(c.width - 1, c.height - 1));
+    }
 }
 
 TEST(EnvGrid, FindFirstSetInRow) {
