@@ -1,22 +1,24 @@
-// Opening the object library (building memDB) against the bare INSERT ... SELECT of the same tables into
-// tables of the same schema, and an
-// object-list search against the bare LIKE query on the same memDB table. Each iteration runs both, one
-// after the other; the counters give both times and "ratio" = ours / bare, and both sides' row counts are
-// compared; before the open's iterations every table of both memory copies is compared row by row (the bare
-// copy's texts localised by the reader's rule). Goals: ratio within 1.5 for the open at 5,000 and 20,000
-// objects, within 2 for the search. The encrypted open is shown beside the same bare plain copy (SQLite
-// alone cannot read an encrypted file).
+// Opening the object library (building memDB) against the least work that builds the same memDB from the
+// same file with SQLite alone: per table one INSERT ... SELECT with a column list, the reader's localising
+// expression for the localised-text columns and the same index. Also an object-list search against the bare
+// LIKE query on the same memDB table. Each iteration runs both sides, one after the other; the counters give
+// both times and "ratio" = ours / reference, and both sides' row counts are compared; before the open's
+// iterations every table of both memory copies is compared row by row. Goals: ratio within 1.15 for the open
+// at 5,000 and 20,000 objects, within 2 for the search. The encrypted open is shown beside the same plain
+// reference (SQLite alone cannot read an encrypted file).
 
 #include <benchmark/benchmark.h>
 
 #include <time.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "archive/archive.h"
+#include "bench/reference_memory_copy.h"
 #include "library/object_library_reader.h"
 #include "tests/support/page_encrypter.h"
 
@@ -140,21 +142,8 @@ double Now() {
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
-const char* const kCopiedTables[] = {"tAttribInfo",   "tTexts",        "tObjData",     "tAttribData_1",
-                                     "tAttribData_2", "tAttribData_3", "tAttribData_4"};
-
 // Rows of every table of memDB: the answer both sides must agree on.
-std::int64_t MemoryRows(sqlite3* db) {
-    std::int64_t rows = 0;
-    for (const char* table : kCopiedTables) {
-        sqlite3_stmt* count = nullptr;
-        sqlite3_prepare_v2(db, ("SELECT COUNT(*) FROM memDB." + std::string(table)).c_str(), -1, &count,
-                           nullptr);
-        if (count && sqlite3_step(count) == SQLITE_ROW) rows += sqlite3_column_int64(count, 0);
-        sqlite3_finalize(count);
-    }
-    return rows;
-}
+std::int64_t MemoryRows(sqlite3* db) { return reference_copy::MemoryRows(db); }
 
 // Every row of every copied table of memDB in row-id order, each value with its type, folded into one
 // number: the tables both sides must agree on.
@@ -165,10 +154,10 @@ std::uint64_t MemoryDigest(sqlite3* db) {
             hash = (hash ^ static_cast<const unsigned char*>(data)[k]) * 1099511628211ull;
         }
     };
-    for (const char* table : kCopiedTables) {
+    for (const std::string& table : reference_copy::Tables()) {
         sqlite3_stmt* rows = nullptr;
-        sqlite3_prepare_v2(db, ("SELECT * FROM memDB." + std::string(table) + " ORDER BY _rowid_").c_str(),
-                           -1, &rows, nullptr);
+        sqlite3_prepare_v2(db, ("SELECT * FROM memDB." + table + " ORDER BY _rowid_").c_str(), -1, &rows,
+                           nullptr);
         while (rows && sqlite3_step(rows) == SQLITE_ROW) {
             for (int column = 0; column < sqlite3_column_count(rows); ++column) {
                 const int type = sqlite3_column_type(rows, column);
@@ -192,59 +181,19 @@ std::uint64_t MemoryDigest(sqlite3* db) {
     return hash;
 }
 
-// The reader's rule for a localised-text attribute, applied to the bare copy in place: "##<text id>" becomes
-// that text, or the empty text when the library has none.
-void LocaliseBareCopy(sqlite3* db) {
-    for (int t = 0; t < 4; ++t) {
-        for (int id : kTextAttributes) {
-            if (id < kTables[t][0] || id > kTables[t][1]) continue;
-            // Built by appending: GCC 12 warns falsely about "f" + std::to_string(...) at -O3.
-            std::string column = "f";
-            column += std::to_string(id);
-            std::string sql = "UPDATE memDB.tAttribData_";
-            sql += std::to_string(t + 1);
-            sql += " SET " + column + "=CASE WHEN substr(" + column + ",1,2)='##' THEN COALESCE((SELECT ";
-            sql += "fText_en FROM memDB.tTexts WHERE fTextId=CAST(substr(" + column + ",3) AS INTEGER)),'') ";
-            sql += "ELSE " + column + " END";
-            Exec(db, sql);
-        }
-    }
-}
-
-// The named reference, SQLite by hand: attach memory, create each table with the library's own schema and
-// fill it with a bare INSERT ... SELECT (heads without data blobs). Answers the seconds the copy took and
-// the rows copied; with digest, also the tables' digest once localised (after the timing).
-double BareCopy(const std::string& path, std::int64_t& rows, std::uint64_t* digest = nullptr) {
+// The reference (bench/reference_memory_copy.h) on the same file: the seconds the copy took and the rows
+// copied; with digest, also the tables' digest (after the timing).
+double ReferenceCopy(const std::string& path, std::int64_t& rows, std::uint64_t* digest = nullptr) {
     const double start = Now();
     sqlite3* db = nullptr;
     sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    Exec(db, "ATTACH DATABASE ':memory:' AS memDB;");
-    for (const char* table : kCopiedTables) {
-        sqlite3_stmt* schema = nullptr;
-        sqlite3_prepare_v2(db, "SELECT sql FROM main.sqlite_master WHERE type='table' AND name=?", -1,
-                           &schema, nullptr);
-        sqlite3_bind_text(schema, 1, table, -1, SQLITE_STATIC);
-        std::string create;
-        if (sqlite3_step(schema) == SQLITE_ROW)
-            create = reinterpret_cast<const char*>(sqlite3_column_text(schema, 0));
-        sqlite3_finalize(schema);
-        const std::string prefix = "CREATE TABLE " + std::string(table);
-        if (create.compare(0, prefix.size(), prefix) != 0) std::abort();
-        Exec(db, "CREATE TABLE memDB." + create.substr(prefix.size() - std::string(table).size()));
-        if (std::string(table) == "tObjData") {
-            Exec(db,
-                 "INSERT INTO memDB.tObjData(fObjId, fDesignation, fHead) SELECT fObjId, fDesignation, fHead "
-                 "FROM main.tObjData");
-        } else {
-            Exec(db, "INSERT INTO memDB." + std::string(table) + " SELECT * FROM main." + table);
-        }
+    if (!reference_copy::CopyIntoMemory(db)) {
+        fprintf(stderr, "bench_library: the reference copy failed: %s\n", sqlite3_errmsg(db));
+        std::abort();
     }
     const double seconds = (Now() - start);
     rows = MemoryRows(db);
-    if (digest != nullptr) {
-        LocaliseBareCopy(db);
-        *digest = MemoryDigest(db);
-    }
+    if (digest != nullptr) *digest = MemoryDigest(db);
     sqlite3_close(db);
     return seconds;
 }
@@ -255,41 +204,38 @@ void OpenBenchmark(benchmark::State& state, bool encrypted) {
     const std::string path = MakeLibrary(objects, encrypted);
     // One untimed round of each, so neither pays for reading the file into the system's cache; in it the
     // tables are compared row by row.
-    std::int64_t bareRows = 0;
-    std::uint64_t bareDigest = 0;
-    BareCopy(plain, bareRows, &bareDigest);
-    if (!CQODefDBReader::OpenLibrary(path, kKey) || MemoryDigest(GlobalSQLite().Handle()) != bareDigest) {
-        state.SkipWithError("the tables differ from the localised bare copy");
+    std::int64_t referenceRows = 0;
+    std::uint64_t referenceDigest = 0;
+    ReferenceCopy(plain, referenceRows, &referenceDigest);
+    if (!CQODefDBReader::OpenLibrary(path, kKey) ||
+        MemoryDigest(GlobalSQLite().Handle()) != referenceDigest) {
+        CQODefDBReader::CloseLibrary();
+        return state.SkipWithError("the tables differ from the reference's copy");
     }
     CQODefDBReader::CloseLibrary();
     double ours = 0;
-    double bare = 0;
+    double reference = 0;
     std::int64_t oursRows = 0;
     for (auto _ : state) {
         double start = Now();
-        if (!CQODefDBReader::OpenLibrary(path, kKey)) state.SkipWithError("library did not open");
+        if (!CQODefDBReader::OpenLibrary(path, kKey)) return state.SkipWithError("library did not open");
         const double one = (Now() - start);
         oursRows = MemoryRows(GlobalSQLite().Handle());
-        // Every localised text was replaced: no "##" is left in the text columns.
-        if (GlobalSQLite().QueryInt(
-                "SELECT COUNT(*) FROM memDB.tAttribData_1 WHERE f7 LIKE '##%' OR f20 LIKE '##%'", -1) != 0) {
-            state.SkipWithError("texts not localised");
-        }
         CQODefDBReader::CloseLibrary();
         ours += one;
         state.SetIterationTime(one);
-        bare += BareCopy(plain, bareRows);
+        reference += ReferenceCopy(plain, referenceRows);
+        if (oursRows != referenceRows) return state.SkipWithError("row counts differ");
     }
-    if (oursRows != bareRows) state.SkipWithError("row counts differ");
     const double n = static_cast<double>(state.iterations());
     state.counters["rows"] = static_cast<double>(oursRows);
     state.counters["ours_ms"] = 1000 * ours / n;
-    state.counters["bare_ms"] = 1000 * bare / n;
-    state.counters["ratio"] = ours / bare;
+    state.counters["reference_ms"] = 1000 * reference / n;
+    state.counters["ratio"] = ours / reference;
 }
 
-void BM_LibraryOpen_VsBareCopy(benchmark::State& state) { OpenBenchmark(state, false); }
-void BM_LibraryOpenEncrypted_VsBarePlainCopy(benchmark::State& state) { OpenBenchmark(state, true); }
+void BM_LibraryOpen_VsInsertSelect(benchmark::State& state) { OpenBenchmark(state, false); }
+void BM_LibraryOpenEncrypted_VsPlainInsertSelect(benchmark::State& state) { OpenBenchmark(state, true); }
 
 void BM_ObjectListSearch_VsBareLike(benchmark::State& state) {
     const int objects = static_cast<int>(state.range(0));
@@ -352,8 +298,12 @@ void BM_ObjectListSearch_VsBareLike(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_LibraryOpen_VsBareCopy)->Arg(5000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LibraryOpenEncrypted_VsBarePlainCopy)
+BENCHMARK(BM_LibraryOpen_VsInsertSelect)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibraryOpenEncrypted_VsPlainInsertSelect)
     ->Arg(5000)
     ->Arg(20000)
     ->UseManualTime()
