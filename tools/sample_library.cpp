@@ -461,6 +461,12 @@ std::map<int, std::string> ListAttributes(CDescription& d, const std::string& ki
 // centre line, or the line the manufacturer gives for a gear with steered aft axles. The calculation puts
 // the turning centre on x = 0 and steers the nose gear about it, so the wheelbase it uses is the nose
 // gear's distance from that line.
+// The object that holds an airplane figure: the airplane itself where the figure is published, else its
+// "estimate" (rough values chosen for the sample).
+const Json::Value& Holder(const Json::Value& o, const Json::Value& estimate, const char* key) {
+    return Member(o, key).isNull() ? estimate : o;
+}
+
 std::shared_ptr<CQODefDataVehicle> Airplane(CDescription& d, const Json::Value& o) {
     auto a = std::make_shared<CQODefDataAirplane>();
     SetHead(*a, d, o);
@@ -529,7 +535,7 @@ std::shared_ptr<CQODefDataVehicle> Airplane(CDescription& d, const Json::Value& 
                                 {CQODefDataAirplane::kMaxZeroFuelWeight, weight("maxZeroFuel")},
                                 {CQODefDataAirplane::kOperatingEmptyWeight, weight("operatingEmpty")},
                             });
-    const double cockpitX = noseX - d.Number(estimate, "cockpitFromNose");
+    const double cockpitX = noseX - d.Number(Holder(o, estimate, "cockpitFromNose"), "cockpitFromNose");
     a->SetSecondFloat(CQODefDataAirplane::kCockpitXByte, static_cast<float>(cockpitX));
     a->SetMainFloat(CQODefDataAirplane::kPilotEyeX, static_cast<float>(cockpitX));
     a->SetMainFloat(CQODefDataAirplane::kPilotEyeY, 0.5f);  // the captain's seat, left of the centre line
@@ -564,7 +570,7 @@ std::shared_ptr<CQODefDataVehicle> Airplane(CDescription& d, const Json::Value& 
     // sill heights) and a short line at the fuselage side in the door part.
     CPartWriter doorLines(*a, 2, 4);
     const float halfFuselage = d.Float(shape, "fuselageWidth") / 2.0f;
-    for (const Json::Value& door : Member(estimate, "doors")) {
+    for (const Json::Value& door : Member(Holder(o, estimate, "doors"), "doors")) {
         SQODefDoorRecord r;
         r.number = static_cast<std::uint8_t>(d.Count(door, "number", 1, 9));
         r.x = noseX - d.Float(door, "fromNose");

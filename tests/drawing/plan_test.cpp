@@ -122,7 +122,7 @@ TEST(SamplePlans, AirplaneValuesReadBackFromTheLibrary) {
     const auto data = std::dynamic_pointer_cast<const CQODefDataAirplane>(SampleObject(1001));
     ASSERT_TRUE(data);
     EXPECT_FLOAT_EQ(data->OverallLength(), 39.47f);
-    EXPECT_FLOAT_EQ(data->MaxTailHeight(), 12.55f);
+    EXPECT_FLOAT_EQ(data->MaxTailHeight(), 12.62f);
     EXPECT_FLOAT_EQ(data->NosePosition() - data->TailPosition(), 39.47f);
     EXPECT_EQ(data->Weight(CQODefDataAirplane::kMaxTakeOffWeight), 79016);
     EXPECT_EQ(data->Weight(CQODefDataAirplane::kOperatingEmptyWeight), 41413);
@@ -131,9 +131,9 @@ TEST(SamplePlans, AirplaneValuesReadBackFromTheLibrary) {
     EXPECT_EQ(data->WakeCategory(), "M");
     ASSERT_EQ(data->EngineCount(), 1u);
     EXPECT_FLOAT_EQ((data->Engine(0)[0] + data->Engine(0)[1]) / 2.0f, 4.9f);
-    ASSERT_EQ(data->doors.size(), 2u);
-    EXPECT_FLOAT_EQ(data->doors[0].MaxSillHeight(), 2.72f);
-    EXPECT_FLOAT_EQ(data->doors[0].MinSillHeight(), 2.62f);
+    ASSERT_EQ(data->doors.size(), 1u);
+    EXPECT_FLOAT_EQ(data->doors[0].MaxSillHeight(), 2.74f);
+    EXPECT_FLOAT_EQ(data->doors[0].MinSillHeight(), 2.59f);
     EXPECT_GT(data->SuctionRadius(), 0.0f);
 }
 

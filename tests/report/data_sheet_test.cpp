@@ -10,6 +10,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "geometry/entities/block_descriptor.h"
 #include "platform/printengine/print_document.h"
@@ -61,12 +62,12 @@ TEST(DataSheet, EveryRowOfASampleAirplaneInMetresUnderIcao) {
         {"Main dimensions"},
         {"Overall length", "(m)", "37.57"},
         {"Wingspan", "(m)", "34.10"},
-        {"Tail height, min", "(m)", "11.50"},
-        {"Tail height, max", "(m)", "11.76"},
+        {"Tail height, min", "(m)", "11.83"},
+        {"Tail height, max", "(m)", "12.08"},
         {"Wheelbase", "(m)", "12.64"},
-        {"Nose to nose gear", "(m)", "5.06"},
-        {"Nose to main gear center", "(m)", "17.70"},
-        {"Cockpit to main gear center", "(m)", "15.10"},
+        {"Nose to nose gear", "(m)", "5.07"},
+        {"Nose to main gear center", "(m)", "17.71"},
+        {"Cockpit to main gear center", "(m)", "15.30"},
         {"Main gear wheel span", "(m)", "8.95"},
         {"Outer engine span", "(m)", "11.50"},
         {"Turning characteristics"},
@@ -81,7 +82,7 @@ TEST(DataSheet, EveryRowOfASampleAirplaneInMetresUnderIcao) {
         {"     Nose gear turning radius, min", "(m)", "13.09"},
         {"     Outer wing turning radius, min", "(m)", "20.81"},
         {"Weights"},
-        {"Maximum Taxi Weight (MTW)", "(kg)", "-"},
+        {"Maximum Taxi Weight (MTW)", "(kg)", "78,400"},
         {"Maximum Take-Off Weight (MTOW)", "(kg)", "78,000"},
         {"Maximum Landing Weight (MLW)", "(kg)", "66,000"},
     };
@@ -242,35 +243,43 @@ TEST(DataSheet, SymmetricThrustAngleSplitsTheTurningRows) {
               (std::vector<std::string>{"Seating capacity, max", " ", "180", "-"}));
 }
 
-// The minimum radii each sample airplane's data sheet gives (the first turning rows: at the effective
-// angle where the manufacturer publishes one) against the published minimum radii at that angle, within
-// 3 %: the A320's outer wing 72.2 ft at its effective 70 deg and the 767-300's 116.4 ft at 65 deg
-// (Planning and Design of Airports, Table 2-3, quoting the manufacturers), the 777-200's nose gear R3
-// 27.6 m and wing tip R4 41.2 m at 70 deg (D6-58329 4.2). No other published radius was found: 0.
+// The minimum radii each sample airplane's data sheet gives against the published minimum radii at the
+// same angle, within 3 %: the first turning rows are at the effective angle where the manufacturer
+// publishes one, the second at the largest angle. The A320's outer wing 72.2 ft at its effective 70 deg
+// and the 767-300's 116.4 ft at 65 deg (Planning and Design of Airports, Table 2-3, quoting the
+// manufacturers); the 777-200's wing tip R4 44.2 m at its effective 64 deg (D6-58329 4.3) and its nose
+// gear R3 27.6 m and wing tip R4 41.2 m at 70 deg (4.2). The 777's R3 at 64 deg, 29.0 m, is measured to
+// the nose tyres' outside and lies 3.1 % beyond the sheet's radius to the gear's centre: not compared.
+// No other published radius was found: 0.
 TEST(DataSheet, TurningRadiiMeetThePublishedMinimumRadii) {
     CTestUnits units(UnitCode::Meter);
     const struct {
         unsigned id;
+        int block;  // 0: the first angle row, 1: the second
         const char* angle;
         double noseGear, outerWing;  // published, metres
     } cases[] = {
-        {1002, "70.0", 0.0, 72.2 * 0.3048},
-        {1003, "65.0", 0.0, 116.4 * 0.3048},
-        {1004, "70.0", 27.6, 41.2},
+        {1002, 0, "70.0", 0.0, 72.2 * 0.3048},
+        {1003, 0, "65.0", 0.0, 116.4 * 0.3048},
+        {1004, 0, "64.0", 0.0, 44.2},
+        {1004, 1, "70.0", 27.6, 41.2},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " at " + c.angle);
         const Rows rows = SheetRows(Showing({SampleAirplane(c.id)}));
-        const auto turning = std::find_if(rows.begin(), rows.end(), [](const auto& row) {
+        auto angle = std::find_if(rows.begin(), rows.end(), [](const auto& row) {
             return !row.empty() && row[0] == "Turning characteristics";
         });
-        ASSERT_NE(turning, rows.end()) << c.id;
-        // The first angle row and the two radius rows after it, indented or not.
-        const auto angle = std::find_if(turning, rows.end(), [](const auto& row) {
-            return row.size() == 3 && row[0].find("Nose gear angle, max") != std::string::npos;
-        });
-        ASSERT_NE(angle, rows.end()) << c.id;
-        ASSERT_GE(rows.end() - angle, 3) << c.id;
-        EXPECT_EQ((*angle)[2], c.angle) << c.id;
+        ASSERT_NE(angle, rows.end());
+        // The angle row of the block and the two radius rows after it, indented or not.
+        for (int k = 0; k <= c.block; ++k) {
+            angle = std::find_if(k == 0 ? angle : angle + 1, rows.end(), [](const auto& row) {
+                return row.size() == 3 && row[0].find("Nose gear angle, max") != std::string::npos;
+            });
+            ASSERT_NE(angle, rows.end());
+        }
+        ASSERT_GE(rows.end() - angle, 3);
+        EXPECT_EQ((*angle)[2], c.angle);
         const auto number = [](const std::string& text) {
             double value = NAN;
             std::from_chars(text.data(), text.data() + text.size(), value);
@@ -280,9 +289,9 @@ TEST(DataSheet, TurningRadiiMeetThePublishedMinimumRadii) {
         EXPECT_NE((*(angle + 1))[0].find("Nose gear turning radius"), std::string::npos);
         EXPECT_NE((*(angle + 2))[0].find("Outer wing turning radius"), std::string::npos);
         if (c.noseGear > 0.0) {
-            EXPECT_NEAR(noseGear, c.noseGear, 0.03 * c.noseGear) << c.id;
+            EXPECT_NEAR(noseGear, c.noseGear, 0.03 * c.noseGear);
         }
-        EXPECT_NEAR(outerWing, c.outerWing, 0.03 * c.outerWing) << c.id;
+        EXPECT_NEAR(outerWing, c.outerWing, 0.03 * c.outerWing);
     }
 }
 
@@ -299,6 +308,95 @@ TEST(DataSheet, PublishedTaxiWeightInKilogramsAndPounds) {
     ASSERT_TRUE(Row(lb, "Maximum Taxi Weight (MTW)"));
     EXPECT_EQ(*Row(lb, "Maximum Taxi Weight (MTW)"),
               (std::vector<std::string>{"Maximum Taxi Weight (MTW)", "(lb*)", "174,700"}));
+}
+
+// What each sample airplane's data sheet shows against the published figure it cites: the weights of
+// the manufacturers' 2.1 / 2-1-1 tables (Boeing's in pounds, Airbus's in kilograms), the tail heights
+// (2.3 / 2-3-0) and the nose-gear places (2.2 / 2-2-0), and the FAA Aircraft Characteristics Database's
+// groups, designators, pilot's eye to main gear and main-gear width (feet, to their 0.1 ft and within
+// 1 % for the width, which the sample builds from track and tyres).
+TEST(DataSheet, SampleAirplanesShowThePublishedFigures) {
+    constexpr int kKg = 0, kLb = 1;
+    const struct {
+        unsigned id;
+        int lengthUnit, weightUnit;
+        const char* row;
+        const char* shown;
+        double tolerance;  // 0: the text itself
+    } cases[] = {
+        // B737-800: D6-58325-7 Rev C 2.1.3, 2.3.3, 2.2.6; FAA row B738.
+        {1001, UnitCode::Meter, kLb, "Maximum Taxi Weight (MTW)", "174,700", 0},
+        {1001, UnitCode::Meter, kLb, "Maximum Take-Off Weight (MTOW)", "174,200", 0},
+        {1001, UnitCode::Meter, kLb, "Maximum Landing Weight (MLW)", "146,300", 0},
+        {1001, UnitCode::Meter, kKg, "Tail height, min", "12.37", 0},
+        {1001, UnitCode::Meter, kKg, "Tail height, max", "12.62", 0},
+        {1001, UnitCode::Meter, kKg, "Nose to nose gear", "4.09", 0},
+        {1001, UnitCode::Meter, kKg, "FAA ADG", "III", 0},
+        {1001, UnitCode::Meter, kKg, "FAA TDG", "3", 0},
+        {1001, UnitCode::Meter, kKg, "ICAO Designator", "B738", 0},
+        {1001, UnitCode::Meter, kKg, "ICAO Wake Turbulence Category", "M", 0},
+        {1001, UnitCode::Feet, kKg, "Cockpit to main gear center", "56.4", 0.05},
+        {1001, UnitCode::Feet, kKg, "Main gear wheel span", "23", 0.23},
+        // A320-200: AC A320 2-1-1 WV017, 2-2-0; FAA row A320.
+        {1002, UnitCode::Meter, kKg, "Maximum Taxi Weight (MTW)", "78,400", 0},
+        {1002, UnitCode::Meter, kKg, "Maximum Take-Off Weight (MTOW)", "78,000", 0},
+        {1002, UnitCode::Meter, kKg, "Maximum Landing Weight (MLW)", "66,000", 0},
+        {1002, UnitCode::Meter, kKg, "Nose to nose gear", "5.07", 0},
+        {1002, UnitCode::Meter, kKg, "FAA TDG", "3", 0},
+        {1002, UnitCode::Feet, kKg, "Cockpit to main gear center", "50.2", 0.05},
+        {1002, UnitCode::Feet, kKg, "Main gear wheel span", "29.4", 0.294},
+        // B767-300: D6-58328 Rev K 2.1.3, 2.3.2, 2.2.2; FAA row B763.
+        {1003, UnitCode::Meter, kLb, "Maximum Taxi Weight (MTW)", "352,000", 0},
+        {1003, UnitCode::Meter, kLb, "Maximum Take-Off Weight (MTOW)", "350,000", 0},
+        {1003, UnitCode::Meter, kLb, "Maximum Landing Weight (MLW)", "300,000", 0},
+        {1003, UnitCode::Meter, kKg, "Tail height, min", "15.39", 0},
+        {1003, UnitCode::Meter, kKg, "Tail height, max", "16.03", 0},
+        {1003, UnitCode::Meter, kKg, "Nose to nose gear", "4.55", 0},
+        {1003, UnitCode::Meter, kKg, "FAA ADG", "IV", 0},
+        {1003, UnitCode::Meter, kKg, "FAA TDG", "5", 0},
+        {1003, UnitCode::Meter, kKg, "ICAO Wake Turbulence Category", "H", 0},
+        {1003, UnitCode::Feet, kKg, "Cockpit to main gear center", "82.2", 0.05},
+        {1003, UnitCode::Feet, kKg, "Main gear wheel span", "35.8", 0.358},
+        // B777-200: D6-58329 Rev E 2.1.1, 2.3.1, 2.2.1; FAA row B772.
+        {1004, UnitCode::Meter, kLb, "Maximum Taxi Weight (MTW)", "537,000", 0},
+        {1004, UnitCode::Meter, kLb, "Maximum Take-Off Weight (MTOW)", "535,000", 0},
+        {1004, UnitCode::Meter, kLb, "Maximum Landing Weight (MLW)", "445,000", 0},
+        {1004, UnitCode::Meter, kKg, "Tail height, min", "18.42", 0},
+        {1004, UnitCode::Meter, kKg, "Tail height, max", "18.76", 0},
+        {1004, UnitCode::Meter, kKg, "Nose to nose gear", "5.89", 0},
+        {1004, UnitCode::Meter, kKg, "FAA ADG", "V", 0},
+        {1004, UnitCode::Meter, kKg, "FAA TDG", "5", 0},
+        {1004, UnitCode::Feet, kKg, "Main gear wheel span", "42.3", 0.423},
+        // A321-200: AC A321 2-1-1 WV011, 2-3-0, 2-2-0; FAA row A321.
+        {1005, UnitCode::Meter, kKg, "Maximum Taxi Weight (MTW)", "93,900", 0},
+        {1005, UnitCode::Meter, kKg, "Maximum Take-Off Weight (MTOW)", "93,500", 0},
+        {1005, UnitCode::Meter, kKg, "Maximum Landing Weight (MLW)", "77,800", 0},
+        {1005, UnitCode::Meter, kKg, "Tail height, min", "11.85", 0},
+        {1005, UnitCode::Meter, kKg, "Tail height, max", "12.10", 0},
+        {1005, UnitCode::Meter, kKg, "Overall length", "44.51", 0},
+        {1005, UnitCode::Meter, kKg, "Wingspan", "34.10", 0},
+        {1005, UnitCode::Meter, kKg, "Nose to nose gear", "5.07", 0},
+        {1005, UnitCode::Feet, kKg, "Cockpit to main gear center", "64.2", 0.05},
+        {1005, UnitCode::Feet, kKg, "Main gear wheel span", "29.4", 0.294},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " " + c.row);
+        CTestUnits units(c.lengthUnit);
+        CFakeReportSource source = Showing({SampleAirplane(c.id)});
+        source.weightUnit = c.weightUnit;
+        const Rows rows = SheetRows(source);
+        const std::vector<std::string>* row = Row(rows, c.row);
+        ASSERT_TRUE(row);
+        ASSERT_EQ(row->size(), 3u);
+        if (c.tolerance == 0.0) {
+            EXPECT_EQ((*row)[2], c.shown);
+            continue;
+        }
+        double shown = NAN, published = NAN;
+        std::from_chars((*row)[2].data(), (*row)[2].data() + (*row)[2].size(), shown);
+        std::from_chars(c.shown, c.shown + std::strlen(c.shown), published);
+        EXPECT_NEAR(shown, published, c.tolerance) << (*row)[2];
+    }
 }
 
 TEST(DataSheet, WeightsAreCutToTheirStepWithThousandsSeparators) {

@@ -36,7 +36,7 @@ struct SDoorsCase {
 
 class DoorTables : public testing::TestWithParam<SDoorsCase> {};
 
-// The sample A320's nose is 17.70 m ahead of the main gear; its doors are 4.50 and 31.50 m behind it.
+// The sample A320's doors: 5.04 and 29.53 m behind its nose.
 TEST_P(DoorTables, LeftDoorsFromTheNoseWithSillHeights) {
     const SDoorsCase& c = GetParam();
     CTestUnits units(c.unit);
@@ -60,14 +60,14 @@ INSTANTIATE_TEST_SUITE_P(Doors, DoorTables,
                                                     UnitCode::Meter,
                                                     {{" ", "Nose to", "Door sill height", ""},
                                                      {"Name", "door center (m)", "Min (m)", "Max (m)"},
-                                                     {"(1) 1L", "4.50", "3.20", "3.40"},
-                                                     {"(2) 2L", "31.50", "3.40", "3.60"}}},
+                                                     {"(1) 1L", "5.04", "3.38", "3.48"},
+                                                     {"(2) 2L", "29.53", "3.40", "3.60"}}},
                                          SDoorsCase{"Feet",
                                                     UnitCode::Feet,
                                                     {{" ", "Nose to", "Door sill height", ""},
                                                      {"Name", "door center (ft)", "Min (ft)", "Max (ft)"},
-                                                     {"(1) 1L", "14.76", "10.50", "11.15"},
-                                                     {"(2) 2L", "103.35", "11.15", "11.81"}}}),
+                                                     {"(1) 1L", "16.54", "11.09", "11.42"},
+                                                     {"(2) 2L", "96.88", "11.15", "11.81"}}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Doors, EntriesRunFromTheNoseAndEqualPlacesKeepTheirOrder) {
@@ -103,6 +103,36 @@ TEST(Doors, NoPageWithoutLeftDoorsOrSideView) {
         CBlockDescriptor block;
         EXPECT_FALSE(BuildDoorsPage(block, table, source));
         EXPECT_EQ(table.RowCount(), 0);
+    }
+}
+
+// Each sample airplane's doors page against the figures it cites: the door centres of the
+// manufacturers' door-location figures (2.7.1 / 2-7-0) and the sill heights of their ground-clearance
+// tables (2.3 / 2-3-0). Only doors whose place and sill are both published are stored; the A320-200,
+// whose sill heights were not found, has no doors page.
+TEST(Doors, SampleAirplanesShowThePublishedDoorsAndSills) {
+    CTestUnits units(UnitCode::Meter);
+    const struct {
+        unsigned id;
+        std::vector<std::vector<std::string>> doors;  // name, door centre from the nose, min and max sill
+    } cases[] = {
+        {1001, {{"(1) 1L", "5.03", "2.59", "2.74"}}},  // D6-58325-7 Rev C
+        {1002, {}},                                    // no page
+        {1003, {{"(1) 1L", "5.70", "4.14", "4.50"}}},  // D6-58328 Rev K
+        {1004, {{"(1) 1L", "6.75", "4.71", "5.00"}, {"(2) 2L", "17.07", "4.88", "5.07"}}},  // D6-58329 Rev E
+        {1005, {{"(1) 1L", "5.02", "3.39", "3.48"}}},                                       // AC A321
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        CFakeReportSource source;
+        source.shown.push_back(SampleAirplane(c.id));
+        CPrintDocument document(std::make_shared<CFixedFontMetrics>());
+        CVpeTable table(document);
+        CBlockDescriptor block;
+        EXPECT_EQ(BuildDoorsPage(block, table, source), !c.doors.empty());
+        std::vector<std::vector<std::string>> doors = TableTexts(table);
+        if (!doors.empty()) doors.erase(doors.begin(), doors.begin() + 2);  // the heading rows
+        EXPECT_EQ(doors, c.doors);
     }
 }
 

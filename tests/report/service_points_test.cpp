@@ -74,9 +74,11 @@ TEST_P(ServicePointTables, HeadingAndOneRowPerPoint) {
     CTestUnits units(c.unit);
     const auto airplane = CopyOfSample(1002);
     ASSERT_TRUE(airplane);
-    // The nose is 17.70 m ahead of the main gear.
-    airplane->servicePointPositions = {Point(4, 5.5f, -10.0f, 0.8f, 1.2f), Point(12, 14.7f, 1.0f, 0.0f, 1.5f),
-                                       Point(4, 5.5f, 10.0f)};
+    // Places 12.20 and 3.00 m behind the nose.
+    const float nose = airplane->NosePosition();
+    airplane->servicePointPositions = {Point(4, nose - 12.2f, -10.0f, 0.8f, 1.2f),
+                                       Point(12, nose - 3.0f, 1.0f, 0.0f, 1.5f),
+                                       Point(4, nose - 12.2f, 10.0f)};
     CFakeReportSource source;
     source.shown.push_back(airplane);
     CPrintDocument document(std::make_shared<CFixedFontMetrics>());

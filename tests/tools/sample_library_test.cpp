@@ -166,13 +166,14 @@ Json::Value SampleDescription() {
 
 // The figures of each airplane that name no source: every member but the object's own labels, each
 // weight and each estimate has an entry in its "sources" that either names the document's section (as
-// "2.2:", "4-2-0:", "4.2 figure", a book's "Table 2-3" or "Fig. 11.13") or says it is an estimate.
+// "2.2:", "4-2-0:", "4.2 figure", a book's "Table 2-3" or "Fig. 11.13"), a database's column (as
+// 'column "TDG"') or says it is an estimate.
 std::vector<std::string> FiguresWithoutSource(const Json::Value& root) {
     static const std::set<std::string> labels = {"kind",         "id",      "designation", "history",
                                                  "manufacturer", "name",    "threeViews",  "sources",
                                                  "estimate",     "weights", "pageNotes"};
     static const std::regex section(
-        R"((\b\d+\.\d+(\.\d+)?|\b\d+-\d+-\d+)( figure|:)|Table \d+-\d+|Fig\. \d+\.\d+)");
+        R"((\b\d+\.\d+(\.\d+)?|\b\d+-\d+-\d+)( figure|:)|Table \d+-\d+|Fig\. \d+\.\d+|column "\w+")");
     std::vector<std::string> missing;
     for (const Json::Value& o : root["objects"]) {
         if (o["kind"].asString() != "airplane") continue;
@@ -201,11 +202,13 @@ TEST(SampleLibrary, EveryAirplaneFigureNamesItsSectionOrIsMarkedAnEstimate) {
     // A figure added without a source, one whose source names no section, and a lost document are found.
     Json::Value& a320 = root["objects"][1];
     ASSERT_EQ(a320["id"].asInt(), 1002);
-    a320["weights"]["maxTaxi"] = 78400;
+    a320["turningCentreAheadOfMainGear"] = 0.5;
     a320["sources"]["wingspan"] = "Airbus";
+    a320["sources"]["icaoType"] = "FAA database";  // a database names its column
     root["objects"][0]["sources"].removeMember("document");
     EXPECT_EQ(FiguresWithoutSource(root),
-              (std::vector<std::string>{"1001 document", "1002 wingspan", "1002 weights.maxTaxi"}));
+              (std::vector<std::string>{"1001 document", "1002 icaoType", "1002 turningCentreAheadOfMainGear",
+                                        "1002 wingspan"}));
 }
 
 // Each contour's speed level is the description's; for one speed take-off reaches further behind the
