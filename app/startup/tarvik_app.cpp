@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QTimer>
 #include <QUrl>
+#include <cstdio>
 #include <filesystem>
 
 #include "app/dialogs/about_dlg.h"
@@ -235,7 +236,13 @@ int RunHangrel(int argc, char** argv) {
     if (qEnvironmentVariableIsSet(kQuitAfterPaintVariable)) {
         // Quits once the first preview page has been painted (or after 60 s, failing).
         QTimer::singleShot(60000, [] { QCoreApplication::exit(3); });
-        app.Frame()->View().SetFirstPaintAction([] { QCoreApplication::exit(0); });
+        // Says so on standard output first, so that a caller can time the start to the painted page
+        // without the exit.
+        app.Frame()->View().SetFirstPaintAction([] {
+            std::fputs("painted\n", stdout);
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
     }
     const int code = QApplication::exec();
     app.ExitInstance();

@@ -38,6 +38,10 @@ public:
     int GetCurrentPage() const;
     // The current page's paper on the widget, in viewport coordinates; false without pages.
     bool GetPaperRectangle(QRect& rect) const;
+    // Pixels per page unit at the present scale, and a page's paper in content coordinates (on the viewport
+    // it stands moved back by the scroll bars' values); empty for a page that does not exist.
+    double PixelsPerUnit() const;
+    QRect PageRect(int index) const;
 
     // Called with the new current page whenever it changes, and after every layout change (a new
     // scale, size or document).
@@ -51,8 +55,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    double PixelsPerUnit() const;
-    QRect PageRect(int index) const;  // in content coordinates
     void Relayout();
     void CheckPage();
     // The pages' rectangles on the viewport, of those it shows.

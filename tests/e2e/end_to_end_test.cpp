@@ -293,7 +293,7 @@ TEST(EndToEnd, AMissingLibraryIsToldInAPaintedBoxOverTheSplash) {
 }
 
 // The built program started as the run script starts it: it opens the library, paints its first preview
-// page and (asked to, for tests only) quits with success.
+// page and (asked to, for tests only) says so on its standard output and quits with success.
 TEST(EndToEnd, TheProgramStartsAndPaintsItsFirstPage) {
     TestApplication();
     std::string error;
@@ -313,6 +313,7 @@ TEST(EndToEnd, TheProgramStartsAndPaintsItsFirstPage) {
     ASSERT_TRUE(program.waitForFinished(120000)) << "still running after 120 s";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << program.readAllStandardError().toStdString();
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    EXPECT_EQ(program.readAllStandardOutput().toStdString(), "painted\n");
 }
 
 }  // namespace
