@@ -366,6 +366,7 @@ TEST(DataSheet, SampleAirplanesShowThePublishedFigures) {
         {1004, UnitCode::Meter, kKg, "Nose to nose gear", "5.89", 0},
         {1004, UnitCode::Meter, kKg, "FAA ADG", "V", 0},
         {1004, UnitCode::Meter, kKg, "FAA TDG", "5", 0},
+        {1004, UnitCode::Feet, kKg, "Cockpit to main gear center", "96.8", 0.05},
         {1004, UnitCode::Feet, kKg, "Main gear wheel span", "42.3", 0.423},
         // A321-200: AC A321 2-1-1 WV011, 2-3-0, 2-2-0; FAA row A321.
         {1005, UnitCode::Meter, kKg, "Maximum Taxi Weight (MTW)", "93,900", 0},
