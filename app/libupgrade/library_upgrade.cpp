@@ -121,15 +121,25 @@ void GiveOwner(const fs::path& path, uid_t owner, gid_t group) {
         (void)::lchown(path.c_str(), static_cast<uid_t>(-1), group);
 }
 
-// What the package brought into the staged folder gets the old library folder's access: its mode (files
-// without the execute and special bits) and its owner and group. The owner first: a change of owner
-// clears the set-id bits.
-bool GiveFolderAccess(const fs::path& staging, const struct stat& folder) {
+// What the package brought into the staged folder gets the old library folder's access: a file that
+// replaces a regular file of the old folder takes that file's mode, owner and group (a library readable
+// by all in a folder that others may only pass through, 0711, stays readable by all); anything else the
+// folder's mode (files without the execute and special bits) and its owner and group. The owner first: a
+// change of owner clears the set-id bits.
+bool GiveFolderAccess(const fs::path& staging, const fs::path& library, const struct stat& folder) {
     std::error_code ec;
     for (fs::recursive_directory_iterator it(staging, ec), end; it != end; it.increment(ec)) {
         if (ec) return false;
         const fs::file_status status = it->symlink_status(ec);
         if (ec) return false;
+        struct stat replaced {};
+        const fs::path old = library / it->path().lexically_relative(staging);
+        if (fs::is_regular_file(status) && ::lstat(old.c_str(), &replaced) == 0 &&
+            S_ISREG(replaced.st_mode)) {
+            GiveOwner(it->path(), replaced.st_uid, replaced.st_gid);
+            if (::chmod(it->path().c_str(), replaced.st_mode & 07777) != 0) return false;
+            continue;
+        }
         GiveOwner(it->path(), folder.st_uid, folder.st_gid);
         const mode_t mode = fs::is_directory(status) ? folder.st_mode & 07777 : folder.st_mode & 0666;
         if (::chmod(it->path().c_str(), mode) != 0) return false;
@@ -313,7 +323,8 @@ void InstallPackageFiles(CZipPackage& zip, const std::string& packagePath, int s
     // everything is in it.
     struct stat folder {};
     if (::lstat(library.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode)) {
-        if (!GiveFolderAccess(staging, folder) || !CopyOldEntries(library, staging)) return extractFailed();
+        if (!GiveFolderAccess(staging, library, folder) || !CopyOldEntries(library, staging))
+            return extractFailed();
         GiveOwner(staging, folder.st_uid, folder.st_gid);
         if (::chmod(staging.c_str(), folder.st_mode & 07777) != 0) return extractFailed();
     }

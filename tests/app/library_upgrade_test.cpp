@@ -434,13 +434,19 @@ TEST_F(LibraryUpgradeTest, ALibraryInstalledWhileAskingIsNotReplacedByAnOlderOne
 // proved too, elsewhere the modes alone.
 TEST_F(LibraryUpgradeTest, TheNewFolderKeepsTheAccessOfTheOldOne) {
     const bool root = geteuid() == 0;
-    const struct { mode_t folder, file; } cases[] = {{0755, 0644}, {02770, 0660}};
+    // A new file takes the folder's mode without execute bits; the library the package replaces keeps
+    // its own, so a folder that others may only pass through (0711) still gives them the library.
+    const struct {
+        mode_t folder, library, file;
+    } cases[] = {{0755, 0644, 0644}, {02770, 0660, 0660}, {0711, 0644, 0600}};
     for (const auto& c : cases) {
         ASSERT_EQ(::chmod(m_library.c_str(), c.folder), 0);
         ASSERT_EQ(::chmod((m_library / "kept.txt").c_str(), 0604), 0);
+        ASSERT_EQ(::chmod((m_library / kObjectLibraryFileName).c_str(), c.library), 0);
         if (root) {
             ASSERT_EQ(::chown(m_library.c_str(), 4321, 4322), 0);
             ASSERT_EQ(::chown((m_library / "kept.txt").c_str(), 4323, 4324), 0);
+            ASSERT_EQ(::chown((m_library / kObjectLibraryFileName).c_str(), 4325, 4326), 0);
         }
         const fs::path package =
             Package("Hgr30.105.libupg.zip", {{kObjectLibraryFileName, LibraryBytes(m_work, 105, "New")},
@@ -464,7 +470,7 @@ TEST_F(LibraryUpgradeTest, TheNewFolderKeepsTheAccessOfTheOldOne) {
         };
         expect(m_library, c.folder, 4321, 4322);
         expect(m_library / "sub", c.folder, 4321, 4322);
-        expect(m_library / kObjectLibraryFileName, c.file, 4321, 4322);
+        expect(m_library / kObjectLibraryFileName, c.library, 4325, 4326);
         expect(m_library / "sub/more.txt", c.file, 4321, 4322);
         expect(m_library / "kept.txt", 0604, 4323, 4324);
         EXPECT_EQ(Designation(), "New");
