@@ -589,6 +589,9 @@ void CHTMDialog::DestroyWindow() {
     }
     window->Detach();
     ReleaseElements();
+    // The window's timers go with it: a window made again starts its own (a kept entry was stopped and
+    // deleted a second time).
+    m_windowTimers.clear();
     m_window = nullptr;
     m_windowField = nullptr;
     window->hide();

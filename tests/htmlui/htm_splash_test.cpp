@@ -91,4 +91,21 @@ TEST(HtmSplash, ShowsItsVersionOnTheSplashPageAndAnyClickHidesIt) {
     EXPECT_FALSE(splash.IsVisible());
 }
 
+// The splash closed by the user (its window's close box or the window manager's close key) while the
+// program starts, and hidden by the start-up afterwards: its window is made again, and its pump timer with
+// it; the timer of the closed window had gone with that window.
+TEST(HtmSplash, ClosedByTheUserAndThenHiddenByTheStartUp) {
+    TestApplication();
+    CTestSplash splash;
+    splash.ShowSplash(true);
+    ASSERT_TRUE(splash.IsOpen());
+    splash.Window()->close();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !splash.IsOpen(); }));
+    splash.ShowSplash(false);
+    EXPECT_TRUE(splash.IsOpen());
+    EXPECT_FALSE(splash.IsVisible());
+    splash.ShowSplash(true);
+    EXPECT_TRUE(splash.IsVisible());
+}
+
 }  // namespace
