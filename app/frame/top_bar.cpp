@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QTabBar>
 #include <QTimerEvent>
 #include <QToolButton>
@@ -17,6 +18,18 @@ namespace {
 
 constexpr int kGap = 5;
 constexpr int kRowHeight = 26;
+
+// The bar's lists drop down below their box with their first entry on top. The style's own popup stood
+// over the box with the chosen entry on it, and the alignment list opened scrolled on a real X server,
+// "Align nose" hidden above.
+class CDropDownListStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override {
+        if (hint == SH_ComboBox_Popup) return 0;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
 
 }  // namespace
 
@@ -53,6 +66,10 @@ CTopBar::CTopBar(CTarvikDoc& document, QWidget* parent) : QWidget(parent), m_doc
     m_fill = new QComboBox(this);
     connect(m_fill, QOverload<int>::of(&QComboBox::activated), this,
             [this](int index) { m_doc.OnCompareFillChosen(m_fill->itemData(index).toInt()); });
+    // A child made after the lists goes after them.
+    auto* dropDown = new CDropDownListStyle;
+    dropDown->setParent(this);
+    for (QComboBox* list : {m_modes, m_zoom, m_fill}) list->setStyle(dropDown);
     m_historyButton = new QToolButton(this);
     m_historyButton->setText("H");
     m_historyButton->setToolTip("Object history");

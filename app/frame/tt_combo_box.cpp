@@ -1,6 +1,7 @@
 #include "app/frame/tt_combo_box.h"
 
 #include <QAbstractItemView>
+#include <QCursor>
 #include <QEvent>
 #include <QHelpEvent>
 #include <QLabel>
@@ -17,11 +18,18 @@ struct SSharedPopup {
     QPointer<QLabel> label;
     QTimer timer;
     int boxes = 0;
+    // The box and the part of it (the box, its edit part or its list) whose text the popup shows.
+    QPointer<CTTComboBox> box;
+    QPointer<QWidget> owner;
 };
 
 SSharedPopup& Shared() {
     static SSharedPopup shared;
     return shared;
+}
+
+bool PointerOver(const QWidget* widget) {
+    return widget && widget->isVisible() && widget->rect().contains(widget->mapFromGlobal(QCursor::pos()));
 }
 
 }  // namespace
@@ -39,7 +47,10 @@ CTTComboBox::CTTComboBox(QWidget* parent) : QComboBox(parent) {
         QObject::connect(&shared.timer, &QTimer::timeout, [] {
             if (Shared().label) Shared().label->hide();
         });
+        // It follows the pointer over it, to hide when the pointer leaves the text below it.
+        shared.label->setMouseTracking(true);
     }
+    shared.label->installEventFilter(this);
     ++shared.boxes;
     setMouseTracking(true);
     view()->viewport()->setMouseTracking(true);
@@ -48,7 +59,10 @@ CTTComboBox::CTTComboBox(QWidget* parent) : QComboBox(parent) {
 
 CTTComboBox::~CTTComboBox() {
     SSharedPopup& shared = Shared();
-    if (--shared.boxes == 0 && shared.label) {
+    if (!shared.label) return;
+    // The popup's last events, while it is taken apart, must not reach a box.
+    shared.label->removeEventFilter(this);
+    if (--shared.boxes == 0) {
         shared.timer.stop();
         delete shared.label;
     }
@@ -69,6 +83,8 @@ bool CTTComboBox::ShowTextTip(QWidget* owner, const QRect& area, const QString& 
     popup->setText(text);
     const QPoint topLeft = owner->mapToGlobal(area.topLeft());
     popup->setGeometry(QRect(topLeft, QSize(width, area.height())).adjusted(-2, -2, 2, 2));
+    Shared().box = this;
+    Shared().owner = owner;
     popup->show();
     popup->raise();
     Shared().timer.start(kTipMilliseconds);
@@ -93,6 +109,9 @@ bool CTTComboBox::event(QEvent* event) {
         return true;
     }
     case QEvent::Leave:
+        // The popup over the text takes the pointer from the box (on a real X server the box is left the
+        // moment it shows): the pointer leaves the text only when it is outside the box.
+        if (IsTipOver(this)) break;
         m_lastEntry = -1;
         HideTextTip();
         break;
@@ -105,16 +124,37 @@ bool CTTComboBox::event(QEvent* event) {
     return QComboBox::event(event);
 }
 
+bool CTTComboBox::IsTipOver(const QWidget* part) const {
+    const SSharedPopup& shared = Shared();
+    return shared.label && shared.label->isVisible() && shared.box == this && shared.owner == part &&
+           PointerOver(part);
+}
+
 bool CTTComboBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Popup()) {
+        // The pointer over the popup is over the text below it: leaving that text hides the popup; a click
+        // hides it too, out of the way of the text.
+        const QEvent::Type type = event->type();
+        const bool press = type == QEvent::MouseButtonPress;
+        if (Shared().box == this && (press || type == QEvent::MouseMove || type == QEvent::Leave) &&
+            (press || !PointerOver(Shared().owner))) {
+            m_lastEntry = -1;
+            HideTextTip();
+        }
+        return QComboBox::eventFilter(watched, event);
+    }
     if (watched == view()->viewport()) {
         if (event->type() == QEvent::MouseMove) {
             const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
             const QModelIndex index = view()->indexAt(at);
             if (index.isValid() && index.row() != m_lastEntry) {
                 m_lastEntry = index.row();
-                ShowTextTip(view()->viewport(), view()->visualRect(index), index.data().toString());
+                // The entry as far as the list shows it: a text wider than the list is cut at its edge.
+                const QRect shown = view()->visualRect(index).intersected(view()->viewport()->rect());
+                ShowTextTip(view()->viewport(), shown, index.data().toString());
             }
-        } else if (event->type() == QEvent::Leave || event->type() == QEvent::Hide) {
+        } else if ((event->type() == QEvent::Leave && !IsTipOver(view()->viewport())) ||
+                   event->type() == QEvent::Hide) {
             m_lastEntry = -1;
             HideTextTip();
         }

@@ -1,7 +1,7 @@
 #pragma once
 // The search box of the top bar: a combo box whose texts (its edit text and the entries of its drop-down
 // list) show in full in a small popup above them when they are wider than the space they have, for at
-// most 9 seconds. Every box shares one popup.
+// most 9 seconds or until the pointer leaves the text. Every box shares one popup.
 
 #include <QComboBox>
 #include <QString>
@@ -27,5 +27,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The popup shows this box's text of `part` (the box or its list) and the pointer is over that part.
+    bool IsTipOver(const QWidget* part) const;
+
     int m_lastEntry = -1;
 };
