@@ -9,39 +9,6 @@
 
 namespace {
 
-// Draws the body's entities placed by the grid's pose. The lake stage draws lines and three-point arcs only;
-// the envelope stage also elliptic arcs and circles. Answers the number of entities walked.
-int DrawBody(CEnvLakeGrid& grid, const CBlockDescriptor& body, bool lake) {
-    for (const CCadEntity& entity : body.m_entities) {
-        switch (entity.GetKind()) {
-        case kEntityLine:
-            grid.DrawLineEntity(entity, lake);
-            break;
-        case kEntityArc:
-            grid.DrawArcEntity(entity, lake);
-            break;
-        case kEntityEllipticArc:
-            if (!lake) grid.DrawEllipseEntity(entity);
-            break;
-        case kEntityCircle:
-            if (!lake) grid.DrawCircleEntity(entity);
-            break;
-        default:
-            break;
-        }
-    }
-    return int(body.m_entities.size());
-}
-
-// The paths of the entry's trace points from pose k to pose k + 1, unless k is the last pose. Answers the
-// number of paths drawn.
-int DrawTracePaths(CEnvLakeGrid& grid, const SEnvStageEntry& entry, size_t k, bool lake) {
-    const std::vector<SEnvPose>& poses = *entry.poses;
-    if (!entry.tracePoints || k + 1 >= poses.size()) return 0;
-    for (const auto& [x, y] : *entry.tracePoints) grid.DrawTraceLine(x, y, poses[k], poses[k + 1], lake);
-    return int(entry.tracePoints->size());
-}
-
 size_t PoseCount(const SEnvStageEntry& entry) { return entry.poses ? entry.poses->size() : 0; }
 
 // Asks the guard with the storage the grids hold now.
@@ -78,8 +45,8 @@ private:
             const size_t count = PoseCount(entry);
             for (; pose < count; ++pose) {
                 m_grid.SetPose((*entry.poses)[pose]);
-                if (entry.body) m_grid.m_stepsDone += DrawBody(m_grid, *entry.body, false);
-                m_grid.m_stepsDone += DrawTracePaths(m_grid, entry, pose, false);
+                if (entry.body) m_grid.m_stepsDone += m_grid.DrawBodyEntities(*entry.body, false);
+                m_grid.m_stepsDone += m_grid.DrawTracePaths(entry, pose, false);
                 if (MemoryOkWith(m_grid.GetMemoryBytes())) continue;
                 const bool lastOfAll = pose + 1 == count && e + 1 == m_entries.size();
                 if (lastOfAll) return true;
@@ -152,8 +119,8 @@ void CEnvEnvelopeCalc::RunLakeStage(double cellSize, LakeList& lakes) {
         const size_t count = PoseCount(entry);
         for (size_t k = 0; k < count; ++k) {
             grid.SetPose((*entry.poses)[k]);
-            if (entry.body) DrawBody(grid, *entry.body, true);
-            DrawTracePaths(grid, entry, k, true);
+            if (entry.body) grid.DrawBodyEntities(*entry.body, true);
+            grid.DrawTracePaths(entry, k, true);
             if (MemoryOkWith(grid.GetMemoryBytes() + outline.GetMemoryBytes())) continue;
             if (!SwitchToLowMemory()) throw CEnvException(kLakeStageSource, kLakeStageLine);
         }

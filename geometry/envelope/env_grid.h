@@ -44,15 +44,51 @@ public:
     // True when the cell was clear and is now set; false when it was already set or lies outside the grid.
     bool SetCell(uint32_t i, uint32_t j) {
         if (i >= m_width || j >= m_height) return false;
-        Block*& block = m_flat ? m_table[size_t(i >> 5) * m_blockRows + (j >> 5)] : PagedSlot(i, j);
-        if (!block) block = NewBlock();
-        uint32_t& word = (*block)[i & 31];
+        uint32_t& word = BlockToSet(i, j)[i & 31];
         const uint32_t mask = uint32_t{1} << (j & 31);
         if (word & mask) return false;
         word |= mask;
         ++m_setCells;
         return true;
     }
+
+    // Sets the cells of one walk in turn. It keeps the block of the last cell: a walk's next cell is nearly
+    // always a neighbour, so most cells skip the lookup of their block that SetCell makes. Answers as
+    // SetCellAt. The cells it sets count in GetSetCellCount once it is gone; the grid must not be cleared
+    // while it lives.
+    class CCursor {
+    public:
+        explicit CCursor(CAEnvGrid& grid) : m_grid(grid), m_width(grid.m_width), m_height(grid.m_height) {}
+        CCursor(const CCursor&) = delete;
+        CCursor& operator=(const CCursor&) = delete;
+        ~CCursor() { m_grid.m_setCells += m_setCells; }
+        bool SetCellAt(int64_t i, int64_t j) {
+            // A negative cell turns into a number beyond every side.
+            if (uint64_t(i) >= m_width || uint64_t(j) >= m_height) return false;
+            // Outside the kept block one of the differences is negative, a number far beyond 32.
+            if (((uint64_t(i) - m_firstI) | (uint64_t(j) - m_firstJ)) >= 32) {
+                m_block = m_grid.BlockToSet(uint32_t(i), uint32_t(j)).data();
+                m_firstI = uint64_t(i) & ~uint64_t{31};
+                m_firstJ = uint64_t(j) & ~uint64_t{31};
+            }
+            // Without a branch on the old bit: where a sweep redraws cells of the last pose, whether a cell
+            // is already set follows no pattern the processor could predict.
+            uint32_t& word = m_block[i & 31];
+            const uint32_t mask = uint32_t{1} << (j & 31);
+            const bool fresh = (word & mask) == 0;
+            word |= mask;
+            m_setCells += fresh;
+            return fresh;
+        }
+
+    private:
+        CAEnvGrid& m_grid;
+        const uint64_t m_width, m_height;
+        uint32_t* m_block = nullptr;
+        // The first cell of the kept block; at first one that no cell of the grid lies within 32 of.
+        uint64_t m_firstI = uint64_t{1} << 63, m_firstJ = uint64_t{1} << 63;
+        uint64_t m_setCells = 0;
+    };
 
     bool IsCellSet(uint32_t i, uint32_t j) const {
         const Block* block = BlockAt(i, j);
@@ -94,6 +130,12 @@ private:
     using Block = std::array<uint32_t, 32>;    // word (i mod 32) holds column i, bit (j mod 32) row j
     using Page = std::array<Block*, 64 * 64>;  // entry (block column mod 64) x 64 + (block row mod 64)
 
+    // The block of a cell inside the grid, allocated (with its page) on first touch.
+    Block& BlockToSet(uint32_t i, uint32_t j) {
+        Block*& block = m_flat ? m_table[size_t(i >> 5) * m_blockRows + (j >> 5)] : PagedSlot(i, j);
+        if (!block) block = NewBlock();
+        return *block;
+    }
     const Block* BlockAt(uint32_t i, uint32_t j) const {
         if (i >= m_width || j >= m_height) return nullptr;
         if (m_flat) return m_table[size_t(i >> 5) * m_blockRows + (j >> 5)];

@@ -123,11 +123,11 @@ CAEnvEllipse* CEnvLakeGrid::SetUpEllipse(const CKr2DPoint& centre, double a, dou
 
 void CEnvLakeGrid::DrawBodyLine(double x0, double y0, double x1, double y1, bool lake) {
     const CKr2DPoint from = Placed(CKr2DPoint(x0, y0)), to = Placed(CKr2DPoint(x1, y1));
-    if (CAEnvLine* line = SetUpLine(from.x, from.y, to.x, to.y, lake)) line->Draw();
+    if (CAEnvLine* line = SetUpLine(from.x, from.y, to.x, to.y, lake)) Emit(*line);
 }
 
 void CEnvLakeGrid::DrawBodyArc(const CKr2DPoint& s, const CKr2DPoint& e, const CKr2DPoint& m, bool lake) {
-    if (CAEnvCurve* curve = SetUpArc(Placed(s), Placed(e), Placed(m), lake)) curve->Draw();
+    if (CAEnvCurve* curve = SetUpArc(Placed(s), Placed(e), Placed(m), lake)) Emit(*curve);
 }
 
 void CEnvLakeGrid::DrawThreePointArc(const SThreePointArc& points, bool lake) {
@@ -137,7 +137,7 @@ void CEnvLakeGrid::DrawThreePointArc(const SThreePointArc& points, bool lake) {
         if (arc.IsValid()) DrawBodyCircle(arc.GetCentre(), arc.GetRadius(), lake);
         return;
     }
-    if (CAEnvCurve* curve = SetUpThreePointArc(points, lake)) curve->Draw();
+    if (CAEnvCurve* curve = SetUpThreePointArc(points, lake)) Emit(*curve);
 }
 
 namespace {
@@ -163,7 +163,7 @@ void CEnvLakeGrid::DrawBodyCircle(const CKr2DPoint& centre, double radius, bool 
 void CEnvLakeGrid::DrawBodyEllipse(const CKr2DPoint& centre, double a, double b, double rotation, double t1,
                                    double t2) {
     if (CAEnvEllipse* ellipse = SetUpEllipse(Placed(centre), a, b, rotation + m_poseHeading, t1, t2)) {
-        ellipse->Draw();
+        Emit(*ellipse);
     }
 }
 
@@ -177,7 +177,7 @@ void CEnvLakeGrid::DrawTraceLine(double x, double y, const SEnvPose& from, const
 bool CEnvLakeGrid::DrawWorldLine(double x0, double y0, double x1, double y1, bool lake) {
     CAEnvLine* line = SetUpLine(x0, y0, x1, y1, lake);
     if (!line) return false;
-    line->Draw();
+    Emit(*line);
     return std::llabs(int64_t(line->x1) - line->x0) > 1 || std::llabs(int64_t(line->y1) - line->y0) > 1;
 }
 
@@ -223,6 +223,36 @@ void CEnvLakeGrid::DrawEllipseEntity(const CCadEntity& entity) {
 void CEnvLakeGrid::DrawCircleEntity(const CCadEntity& entity) {
     const SCadCircle& c = entity.m_geometry.circle;
     DrawBodyCircle(CKr2DPoint(c.centreX, c.centreY), c.radius);
+}
+
+// The lake stage draws lines and three-point arcs only; the envelope stage also elliptic arcs and circles.
+int CEnvLakeGrid::DrawBodyEntities(const CBlockDescriptor& body, bool lake) {
+    for (const CCadEntity& entity : body.m_entities) {
+        switch (entity.GetKind()) {
+        case kEntityLine:
+            DrawLineEntity(entity, lake);
+            break;
+        case kEntityArc:
+            DrawArcEntity(entity, lake);
+            break;
+        case kEntityEllipticArc:
+            if (!lake) DrawEllipseEntity(entity);
+            break;
+        case kEntityCircle:
+            if (!lake) DrawCircleEntity(entity);
+            break;
+        default:
+            break;
+        }
+    }
+    return int(body.m_entities.size());
+}
+
+int CEnvLakeGrid::DrawTracePaths(const SEnvStageEntry& entry, size_t k, bool lake) {
+    if (!entry.poses || !entry.tracePoints || k + 1 >= entry.poses->size()) return 0;
+    const std::vector<SEnvPose>& poses = *entry.poses;
+    for (const auto& [x, y] : *entry.tracePoints) DrawTraceLine(x, y, poses[k], poses[k + 1], lake);
+    return int(entry.tracePoints->size());
 }
 
 int32_t CEnvLakeGrid::SeedRowOfEntity(const CCadEntity& entity) {

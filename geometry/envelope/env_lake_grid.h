@@ -57,6 +57,16 @@ struct SEnvLakeRecord {
     std::vector<SEnvCell> cells;  // the hole's traced boundary
 };
 
+// A store that takes the cells of a grid's drawing routines in the grid's place
+// (`CEnvLakeGrid::RedirectCells`): each rasteriser they set up is handed to it instead of drawn. The
+// benchmarks measure the grid against a plain bitmap through it, with the same placement and walks on both
+// sides.
+class IEnvCellStore {
+public:
+    virtual ~IEnvCellStore() = default;
+    virtual void Draw(CAEnvCurve& curve) = 0;
+};
+
 class CEnvLakeGrid : public CAEnvGrid {
 public:
     static constexpr int32_t kMargin = 10;
@@ -100,6 +110,13 @@ public:
     void DrawArcEntity(const CCadEntity& entity, bool lake);
     void DrawEllipseEntity(const CCadEntity& entity);
     void DrawCircleEntity(const CCadEntity& entity);
+    // All entities of a body, each by its kind as above; answers the number of entities walked.
+    int DrawBodyEntities(const CBlockDescriptor& body, bool lake);
+    // The paths of the entry's trace points from pose k to pose k + 1, unless k is the last pose; answers the
+    // number of paths drawn.
+    int DrawTracePaths(const SEnvStageEntry& entry, size_t k, bool lake);
+    // While a store is set, the drawing routines hand it their rasterisers instead of drawing into this grid.
+    void RedirectCells(IEnvCellStore* store) { m_store = store; }
     // The seed row of a line, three-point arc, elliptic arc or circle placed by the current pose; -1 for
     // any other kind or when it would draw nothing.
     int32_t SeedRowOfEntity(const CCadEntity& entity);
@@ -134,7 +151,15 @@ private:
     CAEnvEllipse* SetUpEllipse(const CKr2DPoint& centre, double a, double b, double rotation, double t1,
                                double t2);
     CKr2DPoint Placed(const CKr2DPoint& p) const;
+    void Emit(CAEnvCurve& curve) {
+        if (m_store) {
+            m_store->Draw(curve);
+        } else {
+            curve.Draw();
+        }
+    }
     bool m_hasFrame = false;
+    IEnvCellStore* m_store = nullptr;
 };
 
 // The axis-aligned box of every entry's body box placed at each of its poses (bodies without entities add

@@ -7,6 +7,11 @@
 
 class CAEnvGrid;
 
+// Half away from zero, as every world-to-cell conversion rounds.
+double RoundHalfAway(double v);
+// Whether a value in cells can be taken as a cell number: finite and well inside 32 bits.
+bool IsCellRange(double v);
+
 class CAEnvCurve {
 public:
     virtual ~CAEnvCurve() = default;
@@ -25,6 +30,11 @@ public:
     // Orders the end points for the walk and sets kind, dx, dy and slope.
     void Prepare();
     void Draw() override;
+    // The walk into any store of cells (a type with SetCellAt(int64_t i, int64_t j)); Draw uses the grid.
+    template <class Cells>
+    void DrawInto(Cells& cells) const {
+        Walk<false>(cells);
+    }
     void Offset(int32_t di, int32_t dj) override;
     int32_t GetSeedRow() const override { return (y0 + y1) / 2; }
 
@@ -36,8 +46,8 @@ public:
     int32_t kind = 0;
 
 protected:
-    template <bool Thick>
-    void Walk();
+    template <bool Thick, class Cells>
+    void Walk(Cells& cells) const;
 };
 
 // Sets a second cell one step down the minor axis at every step, so that the line is 4-connected.
@@ -45,6 +55,10 @@ class CAEnvLakeLine : public CAEnvLine {
 public:
     using CAEnvLine::CAEnvLine;
     void Draw() override;
+    template <class Cells>
+    void DrawInto(Cells& cells) const {
+        Walk<true>(cells);
+    }
 };
 
 // Incremental tracker of the conic A x^2 + B x y + C y^2 + D x + E y + F = 0 (in cells, relative to the
@@ -70,7 +84,7 @@ public:
 protected:
     // The walk, handing each cell (relative to the centre) to `plot`.
     template <class PlotFn>
-    void WalkWith(PlotFn&& plot);
+    void WalkWith(PlotFn&& plot) const;
 };
 
 class CAEnvCircle : public CAEnvCurve, public CEnvConic {
@@ -79,6 +93,11 @@ public:
     // The circle x^2 + y^2 = r2 about the centre cell, from (xs, ys) to (xe, ye).
     void SetArc(int32_t ci, int32_t cj, int64_t r2, int32_t xs_, int32_t ys_, int32_t xe_, int32_t ye_);
     void Draw() override;
+    template <class Cells>
+    void DrawInto(Cells& cells) const {
+        const int64_t ci = centreI, cj = centreJ;
+        WalkWith([&cells, ci, cj](int64_t x, int64_t y) { cells.SetCellAt(ci + x, cj + y); });
+    }
     void Offset(int32_t di, int32_t dj) override;
     int32_t GetSeedRow() const override { return (ys + ye) / 2 + centreJ; }
     void Plot(int64_t x, int64_t y) override;
@@ -91,6 +110,18 @@ class CAEnvLakeCircle : public CAEnvCircle {
 public:
     using CAEnvCircle::CAEnvCircle;
     void Draw() override;
+    template <class Cells>
+    void DrawInto(Cells& cells) const {
+        const int64_t ci = centreI, cj = centreJ;
+        WalkWith([&cells, ci, cj](int64_t x, int64_t y) {
+            const int64_t i = ci + x, j = cj + y;
+            cells.SetCellAt(i, j);
+            cells.SetCellAt(i - 1, j);
+            cells.SetCellAt(i + 1, j);
+            cells.SetCellAt(i, j - 1);
+            cells.SetCellAt(i, j + 1);
+        });
+    }
     void Plot(int64_t x, int64_t y) override;
 };
 
@@ -104,6 +135,8 @@ public:
     // arc draws nothing) when a semi-axis is not positive or a value is not finite.
     bool SetArc(double startAngle, double endAngle);
     void Draw() override;
+    template <class Cells>
+    void DrawInto(Cells& cells) const;
     void Offset(int32_t di, int32_t dj) override;
     int32_t GetSeedRow() const override;
 
@@ -120,7 +153,4 @@ private:
     void PointAt(double u, double& x, double& y) const;
 };
 
-// Half away from zero, as every world-to-cell conversion rounds.
-double RoundHalfAway(double v);
-// Whether a value in cells can be taken as a cell number: finite and well inside 32 bits.
-bool IsCellRange(double v);
+#include "geometry/envelope/env_rasteriser_walks.h"

@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -167,6 +168,44 @@ TEST(EnvGrid, TheFlatTableAndThePagesAnswerAlike) {
         EXPECT_EQ(grid.GetBlockCount(), 0u);
         for (const auto& [i, j] : cells) EXPECT_FALSE(grid.IsCellSet(i, j)) << i << "," << j;
         EXPECT_TRUE(grid.SetCell(c.width - 1, c.height - 1));
+    }
+}
+
+TEST(EnvGrid, ACursorSetsAndAnswersAsSetCell) {
+    // A walk of neighbours with jumps, across blocks and pages, off the sides and back, and over cells set
+    // before: the cursor's grid and SetCellAt's end up alike, call by call, with the flat table and with the
+    // directory of pages (a frame too wide for the table).
+    const uint32_t flatBlocks = uint32_t(CAEnvGrid::kFlatTableBytes / sizeof(void*));
+    for (const uint32_t width : {2100u, flatBlocks * 32}) {
+        SCOPED_TRACE(width);
+        CAEnvGrid byCursor, byCell;
+        ASSERT_TRUE(byCursor.SetSize(width, 70));
+        ASSERT_TRUE(byCell.SetSize(width, 70));
+        EXPECT_EQ(byCursor.HasFlatTable(), width == 2100u);
+        std::mt19937 rng(11);
+        std::uniform_int_distribution<int> step(-1, 1), jump(0, 40);
+        std::vector<std::pair<int64_t, int64_t>> cells{{0, 0}, {1, 0}};  // a fresh cursor starts at block 0
+        int64_t i = 2030, j = 35;
+        for (int k = 0; k < 20000; ++k) {
+            if (jump(rng) == 0) i = int64_t(rng() % 2140) - 20, j = int64_t(rng() % 110) - 20;
+            i += step(rng), j += step(rng);
+            cells.push_back({i, j});
+        }
+        for (size_t k = 0; k < cells.size(); k += 3) {
+            byCursor.SetCellAt(cells[k].first, cells[k].second);
+            byCell.SetCellAt(cells[k].first, cells[k].second);
+        }
+        {
+            CAEnvGrid::CCursor cursor(byCursor);
+            for (const auto& [ci, cj] : cells) {
+                ASSERT_EQ(cursor.SetCellAt(ci, cj), byCell.SetCellAt(ci, cj)) << ci << "," << cj;
+            }
+        }
+        EXPECT_EQ(byCursor.GetSetCellCount(), byCell.GetSetCellCount());
+        EXPECT_EQ(byCursor.GetBlockCount(), byCell.GetBlockCount());
+        for (uint32_t ci = 0; ci < 2140; ++ci)
+            for (uint32_t cj = 0; cj < 70; ++cj)
+                ASSERT_EQ(byCursor.IsCellSet(ci, cj), byCell.IsCellSet(ci, cj));
     }
 }
 

@@ -4,6 +4,8 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "geometry/entities/block_descriptor.h"
@@ -26,6 +28,29 @@ bool SameCells(const CAEnvGrid& a, const CAEnvGrid& b) {
 CEnvLakeGrid MakeGrid() {
     return CEnvLakeGrid(nullptr, nullptr, CKr2DPoint(-20.0, -20.0), CKr2DPoint(20.0, 20.0), 0.5);
 }
+
+// Cells in a set, taking the rasterisers that a grid's drawing routines hand over.
+class CSetStore : public IEnvCellStore {
+public:
+    explicit CSetStore(CEnvLakeGrid& grid) : m_grid(grid) {}
+    void Draw(CAEnvCurve& curve) override {
+        if (&curve == &m_grid.m_line) m_grid.m_line.DrawInto(*this);
+        else if (&curve == &m_grid.m_lakeLine) m_grid.m_lakeLine.DrawInto(*this);
+        else if (&curve == &m_grid.m_circle) m_grid.m_circle.DrawInto(*this);
+        else if (&curve == &m_grid.m_lakeCircle) m_grid.m_lakeCircle.DrawInto(*this);
+        else if (&curve == &m_grid.m_ellipse) m_grid.m_ellipse.DrawInto(*this);
+        else ++strangers;
+    }
+    void SetCellAt(int64_t i, int64_t j) {
+        if (i >= 0 && j >= 0 && i < int64_t(m_grid.GetWidth()) && j < int64_t(m_grid.GetHeight()))
+            cells.insert({i, j});
+    }
+    std::set<std::pair<int64_t, int64_t>> cells;
+    int strangers = 0;
+
+private:
+    CEnvLakeGrid& m_grid;
+};
 
 }  // namespace
 
@@ -50,6 +75,39 @@ TEST(EnvPlacement, EntitiesDrawLikeTheirPlainGeometry) {
     byPlain.DrawBodyEllipse(CKr2DPoint(0.0, -2.0), 6.0, 2.0, 0.3, 0.5, 4.0);
     EXPECT_GT(byEntity.GetSetCellCount(), 100u);
     EXPECT_TRUE(SameCells(byEntity, byPlain));
+}
+
+TEST(EnvPlacement, RedirectedCellsAreTheCellsTheGridWouldHold) {
+    // Every kind of entity and the trace paths, in both stages' forms, through the same placement: a store
+    // that takes the rasterisers gets the grid's cells, and the grid itself gets none.
+    CBlockDescriptor body;
+    body.AddLineXY(-3.0, 1.0, 4.0, 2.5);
+    body.AddArc(CKr2DPoint(5.0, 0.0), CKr2DPoint(0.0, 5.0), CKr2DPoint(-5.0, 0.0));
+    body.AddArc(CKr2DPoint(2.0, 0.0), CKr2DPoint(-2.0, 0.0), CKr2DPoint(2.0, 0.0));  // a whole circle
+    body.AddCircle(CKr2DPoint(1.0, 1.0), 3.0);
+    body.AddEllipticArc(CKr2DPoint(0.0, -2.0), 6.0, 2.0, 0.3, 0.5, 4.0);
+    const std::vector<SEnvPose> poses{{2.0, -1.5, 0.7}, {2.6, -1.0, 0.9}};
+    const std::vector<std::pair<double, double>> tracePoints{{4.0, 2.5}, {-5.0, 0.0}};
+    const SEnvStageEntry entry{&poses, &body, &tracePoints};
+    for (bool lake : {false, true}) {
+        SCOPED_TRACE(lake);
+        CEnvLakeGrid drawn = MakeGrid(), redirected = MakeGrid();
+        CSetStore store(redirected);
+        redirected.RedirectCells(&store);
+        for (CEnvLakeGrid* grid : {&drawn, &redirected}) {
+            grid->SetPose(poses[0]);
+            grid->DrawBodyEntities(body, lake);
+            EXPECT_EQ(grid->DrawTracePaths(entry, 0, lake), 2);
+        }
+        std::set<std::pair<int64_t, int64_t>> expected;
+        for (uint32_t i = 0; i < drawn.GetWidth(); ++i)
+            for (uint32_t j = 0; j < drawn.GetHeight(); ++j)
+                if (drawn.IsCellSet(i, j)) expected.insert({i, j});
+        EXPECT_GT(expected.size(), 100u);
+        EXPECT_EQ(store.cells, expected);
+        EXPECT_EQ(store.strangers, 0);
+        EXPECT_EQ(redirected.GetSetCellCount(), 0u);
+    }
 }
 
 TEST(EnvPlacement, SweptExtentsAreTheBoxOfThePlacedBodyBoxesTracePointsAndBands) {
