@@ -29,6 +29,7 @@
 #include "library/object_caches.h"
 #include "library/object_library_reader.h"
 #include "tests/support/bench_sample.h"
+#include "tests/support/envelope_shapes.h"
 #include "tests/support/peak_memory.h"
 #include "tools/sample_library.h"
 
@@ -45,31 +46,6 @@ std::shared_ptr<const CQODefDataAirplane> LargestSample() {
     return data;
 }
 
-// `count` poses of the frame's origin: a half circle to the left, or a quarter turn left then right.
-STrackSet Drive(bool sPath, int count) {
-    STrackSet tracks;
-    std::vector<STrackPose>& poses = tracks.units[0];
-    for (int k = 0; k < count; ++k) {
-        const double t = double(k) / (count - 1);
-        STrackPose p;
-        if (!sPath) {
-            const double a = M_PI * t;
-            p.x = kRadius * std::sin(a), p.y = kRadius - kRadius * std::cos(a), p.heading = a;
-            p.radius = kRadius;
-        } else if (t <= 0.5) {
-            const double a = M_PI * t;
-            p.x = kRadius * std::sin(a), p.y = kRadius - kRadius * std::cos(a), p.heading = a;
-            p.radius = kRadius;
-        } else {
-            const double a = M_PI * (1.0 - t);  // about (2R, R), heading back to 0
-            p.x = 2.0 * kRadius - kRadius * std::sin(a), p.y = kRadius + kRadius * std::cos(a);
-            p.heading = a, p.radius = -kRadius;
-        }
-        poses.push_back(p);
-    }
-    return tracks;
-}
-
 void BM_AirplaneEnvelope(benchmark::State& state) {
     const bool sPath = state.range(0) != 0;
     const int poses = int(state.range(1));
@@ -77,13 +53,8 @@ void BM_AirplaneEnvelope(benchmark::State& state) {
     const std::shared_ptr<const CQODefDataAirplane> data = LargestSample();
     CQODefCalcAirplane calc(*data, 1);
     CQODefCadAirplane cad(calc);
-    const auto& set = static_cast<const CQODefAttrAirplane&>(*calc.GetAttributes());
-    CQODefDwoUserData entry = set.m_entries.Find(47);
-    entry.m_label = "wing tip";
-    entry.m_flag = 1;
-    entry.m_items = {0};
-    entry.m_extraValue = float(cell);
-    const STrackSet tracks = Drive(sPath, poses);
+    const CQODefDwoUserData entry = WingTipEnvelopeEntry(calc, cell);
+    const STrackSet tracks = HalfCircleOrSPath(sPath, poses, kRadius);
     CPeakEnvMemory memory;
     SetEnvMemoryStatus(&memory);
     std::size_t vertices = 0;

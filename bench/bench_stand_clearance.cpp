@@ -2,14 +2,17 @@
 // raster of 0.01 m, cut square at nose and tail, mirrored and closed) of the largest sample airplane (1004),
 // against Clipper's polygon offset with round joins (arc tolerance half a cell) of the same half outline,
 // closed along the centre line, by the same clearance, in the same run. Counters: time_ratio (contour time
-// / offset time, both on the thread's CPU clock; the aim is at most 2), grid_peak_MB (the most storage the
-// raster held), estimate_MB (what the contour asked the memory guard for beforehand), max_gap_cells (the
+// / offset time, both on the thread's CPU clock), time_aim_met (1 when time_ratio is at most the aim of 2; it
+// is not: the raster contour runs some hundreds of times the offset, see docs/drawing.md), faults (the
+// contour's page faults, which on a virtual machine cost much of its time), grid_peak_MB (the most storage
+// the raster held), estimate_MB (what the contour asked the memory guard for beforehand), max_gap_cells (the
 // largest distance between the two contours where the contour follows the grown outline, both ways, in
-// cells; the goal is at most 2) and vertices.
+// cells), gap_goal_met (1 when max_gap_cells is at most the goal of 2) and vertices.
 #include <benchmark/benchmark.h>
 
 #include <polyclipping/clipper.hpp>
 
+#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
@@ -39,6 +42,8 @@ constexpr unsigned kLargest = 1004;
 constexpr double kCell = 0.01;
 constexpr double kScale = 1e6;  // Clipper's integer units per metre
 constexpr double kFrontLevel = 4.0;
+constexpr double kTimeAim = 2.0;  // contour time over offset time
+constexpr double kGapGoal = 2.0;  // cells
 
 // The largest grid storage reported to the memory guard, per calculation started.
 class CPeakMemory : public IEnvMemoryStatus {
@@ -124,11 +129,16 @@ void BM_StandClearanceVsClipperOffset(benchmark::State& state) {
 
     CBlockDescriptor contour;
     double seconds = 0.0;
+    long faults = 0;
     for (auto _ : state) {
         contour = CBlockDescriptor();
+        rusage before{}, after{};
+        getrusage(RUSAGE_THREAD, &before);
         const double begin = ThreadSeconds();
         if (!cad.DrawStandClearance(contour) || contour.GetCount() == 0) state.SkipWithError("no contour");
         seconds += ThreadSeconds() - begin;
+        getrusage(RUSAGE_THREAD, &after);
+        faults += after.ru_minflt - before.ru_minflt;
         benchmark::DoNotOptimize(contour.m_entities.data());
     }
     SetEnvMemoryStatus(nullptr);
@@ -181,13 +191,17 @@ void BM_StandClearanceVsClipperOffset(benchmark::State& state) {
     const double contourSeconds =
         seconds / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["time_ratio"] = contourSeconds / clipperSeconds;
+    state.counters["time_aim_met"] = contourSeconds / clipperSeconds <= kTimeAim ? 1.0 : 0.0;
     state.counters["contour_ms"] = contourSeconds * 1e3;
     state.counters["clipper_ms"] = clipperSeconds * 1e3;
     state.counters["grid_peak_MB"] = double(gridPeak) / 1e6;
     state.counters["estimate_MB"] = double(estimate) / 1e6;
     state.counters["max_gap_cells"] = gap / kCell;
+    state.counters["gap_goal_met"] = gap / kCell <= kGapGoal ? 1.0 : 0.0;
     state.counters["compared_points"] = double(traced.size() + reference.size());
     state.counters["vertices"] = double(points.size());
+    state.counters["faults"] =
+        double(faults) / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
 }
 
 BENCHMARK(BM_StandClearanceVsClipperOffset)->Unit(benchmark::kMillisecond);

@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "calc/calc_airplane.h"
 #include "calc/lower_layers.h"
 #include "library/object_caches.h"
 #include "library/object_library_reader.h"
 #include "library/sqlite_access.h"
+#include "objmodel/attribute_airplane.h"
 #include "objmodel/data_airplane.h"
 #include "tests/support/thread_time.h"
 #include "tools/sample_library.h"
@@ -67,4 +69,16 @@ inline unsigned AirplaneNamed(const std::vector<unsigned>& airplanes, const std:
             return id;
     }
     return 0;
+}
+
+// The airplane's envelope of its taxiway wing-tip clearance (item 47) drawn as one outline of both sides at
+// `cell` metres, as the envelope benchmarks sweep it.
+inline CQODefDwoUserData WingTipEnvelopeEntry(const CQODefCalcAirplane& calc, double cell) {
+    const auto& set = static_cast<const CQODefAttrAirplane&>(*calc.GetAttributes());
+    CQODefDwoUserData entry = set.m_entries.Find(47);
+    entry.m_label = "wing tip";
+    entry.m_flag = 1;
+    entry.m_items = {0};
+    entry.m_extraValue = float(cell);
+    return entry;
 }

@@ -63,6 +63,32 @@ inline std::vector<SEnvPose> SPathPoses(double length, double step) {
     return poses;
 }
 
+// `count` poses (at least 2) of a vehicle's frame origin as unit 0 of a track set: a half circle of the given
+// radius to the left, or an S-path, a quarter turn to the left and then one to the right back to heading 0.
+inline STrackSet HalfCircleOrSPath(bool sPath, int count, double radius) {
+    STrackSet tracks;
+    std::vector<STrackPose>& poses = tracks.units[0];
+    for (int k = 0; k < count; ++k) {
+        const double t = double(k) / (count - 1);
+        STrackPose p;
+        if (!sPath) {
+            const double a = M_PI * t;
+            p.x = radius * std::sin(a), p.y = radius - radius * std::cos(a), p.heading = a;
+            p.radius = radius;
+        } else if (t <= 0.5) {
+            const double a = M_PI * t;
+            p.x = radius * std::sin(a), p.y = radius - radius * std::cos(a), p.heading = a;
+            p.radius = radius;
+        } else {
+            const double a = M_PI * (1.0 - t);  // about (2R, R), heading back to 0
+            p.x = 2.0 * radius - radius * std::sin(a), p.y = radius + radius * std::cos(a);
+            p.heading = a, p.radius = -radius;
+        }
+        poses.push_back(p);
+    }
+    return tracks;
+}
+
 // A vehicle whose units have fixed shapes; units without a shape are refused.
 class CTestEnvelopeCallback : public IVek5EnvelopeCallb {
 public:
