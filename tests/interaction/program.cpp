@@ -121,6 +121,9 @@ std::vector<SClosedWindow> CProgramUnderTest::TakeClosed() { return std::exchang
 
 void CProgramUnderTest::Activate() {
     CMainFrame& frame = Frame();
+    // The window system's word on a pop-up shown and closed just now may still be on its way (offscreen,
+    // the closed pop-up then becomes the active window).
+    QApplication::processEvents();
     if (frame.isVisible() && frame.isActiveWindow()) return;
     frame.show();
     frame.activateWindow();
