@@ -263,8 +263,8 @@ TEST(EndToEnd, APlannerSession) {
     EXPECT_EQ(logins, expected);
 }
 
-// Without its library the program tells so in a message box over the splash, painted on the display (on a
-// real X server the box was seen as a black rectangle), and Return answers it.
+// Without its library the program tells so in a message box over the splash, painted on the display, and
+// Return answers it.
 TEST(EndToEnd, AMissingLibraryIsToldInAPaintedBoxOverTheSplash) {
     TestApplication();
     std::string error;

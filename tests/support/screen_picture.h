@@ -2,7 +2,10 @@
 // What the display shows of a window, read back from the screen, and whether it shows the window as the
 // window paints itself. On a real X server a window that was never painted shows what lies beneath it
 // (black on an empty server, or the window under it), offscreen its backing store as it was left. Used
-// by the tests and the screenshots that run under Xvfb as well as offscreen.
+// by the tests and the screenshots that run under Xvfb as well as offscreen. On X the root window is read
+// as a whole, as the server holds the screen: read window by window (as xwd does, since Qt's windows have a
+// colour map other than the root's), a window lying inside another of the program comes from the covered
+// part of the window beneath and shows black although it is painted.
 
 #include <QGuiApplication>
 #include <QImage>
