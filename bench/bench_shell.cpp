@@ -26,6 +26,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -220,8 +221,15 @@ private:
         const std::string fd = std::to_string(ready[1]);
         const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
                               "1920x1080x24", "-nolisten",  "tcp",      nullptr};
-        if (posix_spawnp(&m_pid, "Xvfb", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
+        // Its standard streams go nowhere: a server left behind by a benchmark that crashed must not hold
+        // the caller's log open.
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+            posix_spawn_file_actions_addopen(&actions, stream, "/dev/null", O_RDWR, 0);
+        if (posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, const_cast<char* const*>(argv), environ) != 0)
             m_pid = 0;
+        posix_spawn_file_actions_destroy(&actions);
         close(ready[1]);
         // The server writes its display number once it takes connections.
         std::string number;
