@@ -20,7 +20,6 @@
 #include "app/frame/tarvik_view.h"
 #include "app/frame/top_bar.h"
 #include "app/frame/tt_combo_box.h"
-#include "platform/printengine/print_document.h"
 #include "platform/printengine/print_preview.h"
 #include "settings/product_registry.h"
 #include "tests/interaction/program.h"
@@ -122,13 +121,7 @@ TEST(Keyboard, EveryKeyInEveryControlLeavesTheProgramRunning) {
                         ++pressed;
                     }
                 }
-                // What the keys showed is consistent: a report page for each page of the list.
-                const CPrintDocument* report = program.View().GetReportDocument();
-                if (report) {
-                    EXPECT_EQ(report->GetPageCount(), static_cast<int>(program.Doc().GetPageList().size()))
-                        << target.name;
-                }
-                EXPECT_LE(program.Doc().GetShownCount(), CTarvikDoc::kMaxCompared) << target.name;
+                program.ExpectConsistent(target.name);
             }
             EXPECT_GT(swept, 3) << "tab " << tab << " shown " << shown;
         }

@@ -26,7 +26,6 @@
 #include "app/frame/tarvik_view.h"
 #include "app/frame/top_bar.h"
 #include "app/frame/tt_combo_box.h"
-#include "platform/printengine/print_document.h"
 #include "platform/printengine/print_preview.h"
 #include "settings/product_registry.h"
 #include "tests/interaction/program.h"
@@ -133,12 +132,7 @@ TEST(Mouse, EveryGestureOverEveryPlaceLeavesTheProgramRunning) {
                         ++gestures;
                     }
                 }
-                const CPrintDocument* report = program.View().GetReportDocument();
-                if (report) {
-                    EXPECT_EQ(report->GetPageCount(), static_cast<int>(program.Doc().GetPageList().size()))
-                        << place.name;
-                }
-                EXPECT_LE(program.Doc().GetShownCount(), CTarvikDoc::kMaxCompared) << place.name;
+                program.ExpectConsistent(place.name);
             }
             EXPECT_GT(reached, 4) << "tab " << tab << " shown " << shown;
         }

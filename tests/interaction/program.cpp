@@ -18,6 +18,7 @@
 #include "app/frame/tarvik_view.h"
 #include "app/frame/top_bar.h"
 #include "app/startup/tarvik_app.h"
+#include "platform/printengine/print_document.h"
 #include "tests/support/temp_settings.h"
 #include "tools/sample_library.h"
 #include "usage/usage_manager.h"
@@ -118,6 +119,13 @@ void CProgramUnderTest::Watch() {
 }
 
 std::vector<SClosedWindow> CProgramUnderTest::TakeClosed() { return std::exchange(m_closed, {}); }
+
+void CProgramUnderTest::ExpectConsistent(const std::string& where) {
+    if (const CPrintDocument* report = View().GetReportDocument()) {
+        EXPECT_EQ(report->GetPageCount(), static_cast<int>(Doc().GetPageList().size())) << where;
+    }
+    EXPECT_LE(Doc().GetShownCount(), CTarvikDoc::kMaxCompared) << where;
+}
 
 void CProgramUnderTest::Activate() {
     CMainFrame& frame = Frame();

@@ -56,6 +56,9 @@ public:
     void Activate();
     // The windows closed since the last call.
     std::vector<SClosedWindow> TakeClosed();
+    // What the input left shown is consistent: a report page for each page of the document's list, and no
+    // more airplanes than a comparison takes. `where` names the input in a failure.
+    void ExpectConsistent(const std::string& where);
     // While false, open pop-ups (a drop-down list, a menu) are left to the test.
     void SetClosePopups(bool close) { m_closePopups = close; }
 
