@@ -118,6 +118,15 @@ TEST(Keyboard, EveryKeyInEveryControlLeavesTheProgramRunning) {
                         if (!widget->hasFocus()) widget->setFocus(Qt::OtherFocusReason);
                         QTest::keyClick(widget, key, modifier);
                         QApplication::processEvents();
+                        program.CloseOpened();
+                        const bool presses =
+                            key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+                        ExpectOnlyWhatTheInputOpens({target.name,
+                                                     std::string(QTest::toString(key)) + " with modifiers " +
+                                                         std::to_string(modifier.toInt()) + " on tab " +
+                                                         std::to_string(tab),
+                                                     presses, key == Qt::Key_F1},
+                                                    program.TakeClosed());
                         ++pressed;
                     }
                 }
@@ -128,7 +137,6 @@ TEST(Keyboard, EveryKeyInEveryControlLeavesTheProgramRunning) {
     }
     program.Bring(Tab::kOverview, 0);
     EXPECT_GT(pressed, 10000);
-    program.TakeClosed();
 }
 
 // F1 opens the help of what the document shows; where there is no help file, the program says which file

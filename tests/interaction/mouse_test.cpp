@@ -49,17 +49,23 @@ void DoubleClick(QWidget* widget, QPoint at) {
 }
 
 // What a hand does over one point: rest on it, click, double-click, the right button, the wheel.
-const std::vector<std::function<void(QWidget*, QPoint)>>& Gestures() {
-    static const std::vector<std::function<void(QWidget*, QPoint)>> gestures = {
-        [](QWidget* w, QPoint at) { QTest::mouseMove(w, at); },
-        [](QWidget* w, QPoint at) { QTest::mouseClick(w, Qt::LeftButton, {}, at); },
-        [](QWidget* w, QPoint at) { DoubleClick(w, at); },
-        [](QWidget* w, QPoint at) { QTest::mouseClick(w, Qt::RightButton, {}, at); },
-        [](QWidget* w, QPoint at) { Wheel(w, at, 120, Qt::NoModifier); },
-        [](QWidget* w, QPoint at) { Wheel(w, at, -120, Qt::NoModifier); },
-        [](QWidget* w, QPoint at) { Wheel(w, at, 120, Qt::ControlModifier); },
-        [](QWidget* w, QPoint at) { Wheel(w, at, -120, Qt::ControlModifier); },
-        [](QWidget* w, QPoint at) { Wheel(w, at, -120, Qt::ShiftModifier); },
+struct SGesture {
+    std::string name;
+    bool presses;  // the left button: the control does what it is for
+    std::function<void(QWidget*, QPoint)> make;
+};
+
+const std::vector<SGesture>& Gestures() {
+    static const std::vector<SGesture> gestures = {
+        {"rest", false, [](QWidget* w, QPoint at) { QTest::mouseMove(w, at); }},
+        {"click", true, [](QWidget* w, QPoint at) { QTest::mouseClick(w, Qt::LeftButton, {}, at); }},
+        {"double click", true, [](QWidget* w, QPoint at) { DoubleClick(w, at); }},
+        {"right click", false, [](QWidget* w, QPoint at) { QTest::mouseClick(w, Qt::RightButton, {}, at); }},
+        {"wheel away", false, [](QWidget* w, QPoint at) { Wheel(w, at, 120, Qt::NoModifier); }},
+        {"wheel back", false, [](QWidget* w, QPoint at) { Wheel(w, at, -120, Qt::NoModifier); }},
+        {"Ctrl+wheel away", false, [](QWidget* w, QPoint at) { Wheel(w, at, 120, Qt::ControlModifier); }},
+        {"Ctrl+wheel back", false, [](QWidget* w, QPoint at) { Wheel(w, at, -120, Qt::ControlModifier); }},
+        {"Shift+wheel back", false, [](QWidget* w, QPoint at) { Wheel(w, at, -120, Qt::ShiftModifier); }},
     };
     return gestures;
 }
@@ -119,7 +125,7 @@ TEST(Mouse, EveryGestureOverEveryPlaceLeavesTheProgramRunning) {
                 if (!Shown(place.find())) continue;
                 ++reached;
                 for (QPointF point : place.points) {
-                    for (const auto& gesture : Gestures()) {
+                    for (const SGesture& gesture : Gestures()) {
                         QWidget* widget = place.find();
                         // A gesture before took the program elsewhere (another tab, a closed frame): back.
                         if (!Shown(widget) || !program.Frame().isVisible()) {
@@ -127,8 +133,15 @@ TEST(Mouse, EveryGestureOverEveryPlaceLeavesTheProgramRunning) {
                             widget = place.find();
                             if (!Shown(widget)) continue;
                         }
-                        gesture(widget, PointOn(widget, point));
+                        gesture.make(widget, PointOn(widget, point));
                         QApplication::processEvents();
+                        program.CloseOpened();
+                        ExpectOnlyWhatTheInputOpens({place.name,
+                                                     gesture.name + " at (" + std::to_string(point.x()) +
+                                                         ", " + std::to_string(point.y()) + ") on tab " +
+                                                         std::to_string(tab),
+                                                     gesture.presses, false},
+                                                    program.TakeClosed());
                         ++gestures;
                     }
                 }
@@ -139,39 +152,27 @@ TEST(Mouse, EveryGestureOverEveryPlaceLeavesTheProgramRunning) {
     }
     program.Bring(Tab::kOverview, 0);
     EXPECT_GT(gestures, 1000);
-    program.TakeClosed();
 }
 
 // Each of the File tab's buttons, clicked: the window it opens (closed again by the watchdog), or the
 // message it gives; Exit closes the main window.
 TEST(Mouse, TheFileTabButtonsOpenWhatTheySay) {
     CProgramUnderTest& program = CProgramUnderTest::Get();
-    const std::string helpFile = (std::filesystem::path(GetHelpFolder()) / "Hangrel.chm").string();
-    ASSERT_FALSE(std::filesystem::exists(helpFile)) << "the test must not open a viewer";
-    struct SCase {
-        int button;
-        std::string opens;  // the window's class, or the start of the message
-    };
-    const SCase cases[] = {
-        {LeftFormCommand::kPrint, "QPrintDialog"},
-        {LeftFormCommand::kPrintSetup, "QPageSetupDialog"},
-        {LeftFormCommand::kCreatePdf, "QFileDialog"},
-        {LeftFormCommand::kSettings, "Settings"},
-        {LeftFormCommand::kHelp, "Can not open help file:\n" + helpFile},
-        {LeftFormCommand::kAbout, "About Hangrel"},
-        {LeftFormCommand::kSupport, "No support address is configured for this installation."},
-    };
-    for (const SCase& c : cases) {
+    ASSERT_FALSE(std::filesystem::exists(std::filesystem::path(GetHelpFolder()) / "Hangrel.chm"))
+        << "the test must not open a viewer";
+    for (int command : {LeftFormCommand::kPrint, LeftFormCommand::kPrintSetup, LeftFormCommand::kCreatePdf,
+                        LeftFormCommand::kSettings, LeftFormCommand::kHelp, LeftFormCommand::kAbout,
+                        LeftFormCommand::kSupport}) {
         program.Bring(Tab::kFile, kSampleAirplanes[0]);
         program.TakeClosed();
-        QPushButton* button = program.Left().CommandButton(c.button);
-        ASSERT_TRUE(Shown(button)) << c.button;
+        QPushButton* button = program.Left().CommandButton(command);
+        ASSERT_TRUE(Shown(button)) << command;
         QTest::mouseClick(button, Qt::LeftButton);
         ProcessEventsFor(50);
         const std::vector<SClosedWindow> closed = program.TakeClosed();
-        ASSERT_EQ(closed.size(), 1u) << c.button;
-        EXPECT_TRUE(closed[0].kind == c.opens || closed[0].title == c.opens || closed[0].text == c.opens)
-            << c.button << ": " << closed[0].kind << " / " << closed[0].title << " / " << closed[0].text;
+        ASSERT_EQ(closed.size(), 1u) << command;
+        EXPECT_TRUE(IsWindow(closed[0], WindowOfButton(command)))
+            << command << ": " << closed[0].kind << " / " << closed[0].title << " / " << closed[0].text;
     }
     program.Bring(Tab::kFile, 0);
     QTest::mouseClick(program.Left().CommandButton(LeftFormCommand::kExit), Qt::LeftButton);

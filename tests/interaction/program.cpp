@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
+#include <map>
 
 #include "app/dialogs/message_box_dlg.h"
 #include "app/document/tarvik_doc.h"
@@ -19,6 +20,7 @@
 #include "app/frame/top_bar.h"
 #include "app/startup/tarvik_app.h"
 #include "platform/printengine/print_document.h"
+#include "settings/product_registry.h"
 #include "tests/support/temp_settings.h"
 #include "tools/sample_library.h"
 #include "usage/usage_manager.h"
@@ -168,4 +170,44 @@ void CProgramUnderTest::Bring(int tab, unsigned objectId) {
 void PointAt(QWidget* widget, QPoint at) {
     QTest::mouseMove(widget, at + QPoint(at.x() > 0 ? -1 : 1, 0));
     QTest::mouseMove(widget, at);
+}
+
+bool IsWindow(const SClosedWindow& window, const std::string& opens) {
+    return !opens.empty() && (window.kind == opens || window.title == opens || window.text == opens);
+}
+
+std::string WindowOfButton(int command) {
+    static const std::map<int, std::string> windows = {
+        {LeftFormCommand::kPrint, "QPrintDialog"},
+        {LeftFormCommand::kPrintSetup, "QPageSetupDialog"},
+        {LeftFormCommand::kCreatePdf, "QFileDialog"},
+        {LeftFormCommand::kSettings, "Settings"},
+        {LeftFormCommand::kHelp,
+         "Can not open help file:\n" + (std::filesystem::path(GetHelpFolder()) / "Hangrel.chm").string()},
+        {LeftFormCommand::kAbout, "About Hangrel"},
+        {LeftFormCommand::kSupport, "No support address is configured for this installation."},
+    };
+    const auto found = windows.find(command);
+    return found == windows.end() ? std::string() : found->second;
+}
+
+void ExpectOnlyWhatTheInputOpens(const SSweptInput& input, const std::vector<SClosedWindow>& closed) {
+    static const char* const kListBoxes[] = {"search box", "search edit", "view modes", "zoom",
+                                             "compare fill"};
+    static const std::string kButton = "button ";
+    static const std::string kHelpMessage = "Can not open help file:";
+    static const std::string kHistoryTitle = "Source / Revision information - ";
+    for (const SClosedWindow& window : closed) {
+        bool expected = false;
+        if (input.helpKey) expected = window.text.rfind(kHelpMessage, 0) == 0;
+        if (window.kind == "QComboBoxPrivateContainer")
+            for (const char* box : kListBoxes) expected = expected || input.target == box;
+        if (input.presses && input.target == "history")
+            expected = expected || window.title.rfind(kHistoryTitle, 0) == 0;
+        if (input.presses && input.target.rfind(kButton, 0) == 0)
+            expected =
+                expected || IsWindow(window, WindowOfButton(std::stoi(input.target.substr(kButton.size()))));
+        EXPECT_TRUE(expected) << input.input << " in " << input.target << " opened " << window.kind << " \""
+                              << window.title << "\" " << window.text;
+    }
 }

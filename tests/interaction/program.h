@@ -56,6 +56,10 @@ public:
     void Activate();
     // The windows closed since the last call.
     std::vector<SClosedWindow> TakeClosed();
+    // Closes at once what the input left open (a drop-down list, a modeless window), as the watchdog does
+    // at its next turn, so that what a single key or click opened is known before the next one. A modal
+    // dialog needs no call: its input returns only once the watchdog has closed it.
+    void CloseOpened() { Watch(); }
     // What the input left shown is consistent: a report page for each page of the document's list, and no
     // more airplanes than a comparison takes. `where` names the input in a failure.
     void ExpectConsistent(const std::string& where);
@@ -73,6 +77,24 @@ private:
     std::vector<SClosedWindow> m_closed;
     bool m_closePopups = true;
 };
+
+// Whether a window the watchdog closed is the one `opens` names: its class, its title or its message.
+bool IsWindow(const SClosedWindow& window, const std::string& opens);
+// What the File tab's button with this command id opens when pressed: the window's class, its title or the
+// message it gives; empty for a button that opens nothing (Exit closes the main window).
+std::string WindowOfButton(int command);
+
+// One input of a sweep, for the check of what it opened.
+struct SSweptInput {
+    std::string target;    // the control's name in the sweep ("tree", "button 1017", "zoom", ...)
+    std::string input;     // the key or gesture, for the failure's text
+    bool presses = false;  // a click, or Space, Return or Enter: the control does what it is for
+    bool helpKey = false;  // F1
+};
+// Fails the test for each closed window that the input had no business to open: the control's own
+// window when it was pressed, a list's drop-down from a list box, the help's message for F1. Anything
+// else (a dialog that a stray key opened) is a fault the sweep reports by control and input.
+void ExpectOnlyWhatTheInputOpens(const SSweptInput& input, const std::vector<SClosedWindow>& closed);
 
 // Moves the pointer onto a point of a widget, from a point beside it: a move onto the point where the
 // pointer already rests is no move, and the widget would hear nothing.
