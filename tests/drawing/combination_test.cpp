@@ -40,6 +40,16 @@ std::unique_ptr<CQODefCadVehicle> UnitDrawing(const CQODefCalcCombination& train
     return std::unique_ptr<CQODefCadVehicle>(dynamic_cast<CQODefCadVehicle*>(made.release()));
 }
 
+// The items' entities, one text each, in order.
+std::vector<std::string> DumpItems(const CBlockPtrList& items) {
+    std::vector<std::string> all;
+    for (const CBlockPtr& item : items) {
+        const auto dump = Dump(*item);
+        all.insert(all.end(), dump.begin(), dump.end());
+    }
+    return all;
+}
+
 std::vector<std::string> Joined(const std::vector<std::vector<std::string>>& parts) {
     std::vector<std::string> all;
     for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
@@ -70,27 +80,21 @@ TEST(CombinationDrawing, PlanIsTheUnitsPlansJoinedInOrderWithTheirPlacements) {
         ASSERT_TRUE(unit->GetWheelTransforms(unitPlacements));
         ASSERT_FALSE(unitItems.empty());
         ASSERT_EQ(unitItems.size(), unitPlacements.size());
-        for (const CBlockPtr& item : unitItems) {
-            const auto dump = Dump(*item);
-            expectedItems.insert(expectedItems.end(), dump.begin(), dump.end());
-        }
+        const std::vector<std::string> unitDump = DumpItems(unitItems);
+        expectedItems.insert(expectedItems.end(), unitDump.begin(), unitDump.end());
         expectedPlacements.insert(expectedPlacements.end(), unitPlacements.begin(), unitPlacements.end());
     }
-    std::vector<std::string> drawnItems;
-    for (const CBlockPtr& item : items) {
-        const auto dump = Dump(*item);
-        drawnItems.insert(drawnItems.end(), dump.begin(), dump.end());
-    }
+    const std::vector<std::string> drawnItems = DumpItems(items);
     EXPECT_EQ(drawnItems, expectedItems);
     ASSERT_EQ(placements.size(), expectedPlacements.size());
     for (std::size_t i = 0; i < placements.size(); ++i)
         for (int v = 0; v < 16; ++v)
             EXPECT_DOUBLE_EQ(placements[i].Values()[v], expectedPlacements[i].Values()[v]) << i;
 
-    // A second call gives the same (the unit drawings are kept, not made again).
+    // A second call draws the same items.
     CBlockPtrList again;
     ASSERT_TRUE(cad.DrawPlan(again));
-    EXPECT_EQ(again.size(), items.size());
+    EXPECT_EQ(DumpItems(again), drawnItems);
 }
 
 TEST(CombinationDrawing, ViewsJoinOnlyTheShownUnits) {
@@ -210,6 +214,30 @@ TEST(CombinationDrawing, EnvelopeOutlineIsEachUnitsOutlineMarked) {
         EXPECT_TRUE(e.m_layerName.empty());
         EXPECT_TRUE(e.m_styleName.empty());
     }
+}
+
+// The unit drawings are kept with their part caches, not made again for every call: with the truck's
+// stored body changed after a first call, the next call still draws it from the cache, where a drawing
+// made anew draws the changed body. (The test changes the library's data behind the calculation, which no
+// caller of the program does.)
+TEST(CombinationDrawing, UnitDrawingsAreKeptWithTheirPartCaches) {
+    const auto data = ThreeUnits();
+    CQODefCalcCombination train(*data, 1);
+    train.GetWrittenSet()->m_showState = 2;
+    CQODefCadCombination cad(train);
+    CBlockDescriptor first;
+    ASSERT_TRUE(cad.DrawView(first, true));
+    StoreBody(*std::const_pointer_cast<CQODefDataVehicle>(data->units[0].data), -1.0, 7.5, 1.0);
+    CBlockDescriptor fresh, again;
+    ASSERT_TRUE(UnitDrawing(train, 0)->DrawView(fresh, true));
+    ASSERT_TRUE(cad.DrawView(again, true));
+    // The truck's view leads the joined view.
+    const std::vector<std::string> firstLines = Dump(first), freshLines = Dump(fresh);
+    ASSERT_GT(firstLines.size(), freshLines.size());
+    ASSERT_NE(freshLines,
+              std::vector<std::string>(firstLines.begin(), firstLines.begin() + freshLines.size()))
+        << "the changed body must draw apart";
+    EXPECT_EQ(Dump(again), firstLines);
 }
 
 TEST(CombinationDrawing, EnvelopeShapeComesFromTheNamedUnit) {

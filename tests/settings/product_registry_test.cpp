@@ -18,8 +18,13 @@ std::string MachineFile(const std::string& members) {
 }
 
 TEST(ProductRegistry, ProductKeyIsStable) {
-    EXPECT_EQ(GetProductRegistryKey(), "Software\\Quilbrek Solutions\\Hangrel\\3.0\\CAD");
-    EXPECT_EQ(GetProductRegistryKey(), GetProductRegistryKey());
+    const std::string key = "Software\\Quilbrek Solutions\\Hangrel\\3.0\\CAD";
+    EXPECT_EQ(GetProductRegistryKey(), key);
+    // Every caller gets a copy of the key: one that changes or empties its text leaves the key the next
+    // caller gets (and the settings files are read under) as it was.
+    GetProductRegistryKey() += "\\Other";
+    GetProductRegistryKey().clear();
+    EXPECT_EQ(GetProductRegistryKey(), key);
 }
 
 TEST(ProductRegistry, FoldersFromMachineValues) {
