@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMetaEnum>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -121,12 +122,13 @@ TEST(Keyboard, EveryKeyInEveryControlLeavesTheProgramRunning) {
                         program.CloseOpened();
                         const bool presses =
                             key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
-                        ExpectOnlyWhatTheInputOpens({target.name,
-                                                     std::string(QTest::toString(key)) + " with modifiers " +
-                                                         std::to_string(modifier.toInt()) + " on tab " +
-                                                         std::to_string(tab),
-                                                     presses, key == Qt::Key_F1},
-                                                    program.TakeClosed());
+                        ExpectOnlyWhatTheInputOpens(
+                            {target.name,
+                             std::string(QMetaEnum::fromType<Qt::Key>().valueToKey(key)) +
+                                 " with modifiers " + std::to_string(modifier.toInt()) + " on tab " +
+                                 std::to_string(tab),
+                             presses, key == Qt::Key_F1},
+                            program.TakeClosed());
                         ++pressed;
                     }
                 }
