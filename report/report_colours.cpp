@@ -11,8 +11,12 @@ namespace {
 
 constexpr TColourRef kServiceVehicleFill = 0xFF8000;
 
-// The value texts of dimensions cover their line: opaque white background, centred on the anchor.
-constexpr uint32_t kDimensionTextFlags = 0x1800;
+// The value texts of dimensions stand on an opaque white background, so nothing drawn beneath blurs them.
+constexpr uint32_t kOpaqueText = 0x800;
+// Where the lines of a text stand from its anchor: above it, centred on it, hanging below it.
+constexpr uint32_t kTextAbove = 0x0000;
+constexpr uint32_t kTextCentredOnAnchor = 0x1000;
+constexpr uint32_t kTextBelow = 0x2000;
 
 void AddArrowhead(CBlockDescriptor& block, const CCadStyle& style, double x, double y, double angle,
                   double size) {
@@ -67,23 +71,36 @@ void DrawDimension(const std::string& text, CBlockDescriptor& block, const IRepo
     const auto line = [&](double x1, double y1, double x2, double y2) {
         block.AddLine(CKr2DPoint(x1, y1), CKr2DPoint(x2, y2), style, std::string(), -1);
     };
-    CKr2DPoint from, to, middle;
-    if (std::fabs(p1.x - p2.x) > std::fabs(p1.y - p2.y)) {
+    // The value stands beside its line, on the outer side: centred on the line, a value in points is wider
+    // than the room between the line and the drawing at the scale of a landscape page, and it covered
+    // the wing or the tail.
+    const double off = a >= 0.0 ? c / 3.0 : -c / 3.0;
+    const bool horizontal = std::fabs(p1.x - p2.x) > std::fabs(p1.y - p2.y);
+    CKr2DPoint from, to;
+    if (horizontal) {
         line(p1.x, p1.y, p1.x, a + overshoot);
         line(p2.x, p2.y, p2.x, a + overshoot);
         from = CKr2DPoint(p1.x, a);
         to = CKr2DPoint(p2.x, a);
-        middle = CKr2DPoint((p1.x + p2.x) / 2.0, a);
     } else {
         line(p1.x, p1.y, a + overshoot, p1.y);
         line(p2.x, p2.y, a + overshoot, p2.y);
         from = CKr2DPoint(a, p1.y);
         to = CKr2DPoint(a, p2.y);
-        middle = CKr2DPoint(a, (p1.y + p2.y) / 2.0);
     }
     line(from.x, from.y, to.x, to.y);
     AddArrowhead(block, style, from.x, from.y, t + M_PI, c);
     AddArrowhead(block, style, to.x, to.y, t, c);
-    block.AddText(middle, text, textHeight, 0.0, style);
-    block.GetEntity(-1).m_drawingFlags = kDimensionTextFlags;
+    if (horizontal) {
+        block.AddText(CKr2DPoint((p1.x + p2.x) / 2.0, a + off), text, textHeight, 0.0, style);
+        block.GetEntity(-1).m_drawingFlags = kOpaqueText | (a >= 0.0 ? kTextAbove : kTextBelow);
+    } else {
+        const CKr2DPoint anchor(a + off, (p1.y + p2.y) / 2.0);
+        if (a >= 0.0) {
+            block.AddTextLeft(anchor, text, textHeight, 0.0, style);
+        } else {
+            block.AddTextRight(anchor, text, textHeight, 0.0, style);
+        }
+        block.GetEntity(-1).m_drawingFlags = kOpaqueText | kTextCentredOnAnchor;
+    }
 }

@@ -39,8 +39,11 @@ bool ApplyAirplaneColours(const IReportDocumentSource& document, CQODefCalcAirpl
 // One dimension annotation between p1 and p2 in drawing units. Horizontal when |dx| > |dy|, with the
 // dimension line at y = linePosition; otherwise vertical with it at x = linePosition. The extension lines
 // run arrowSize past the dimension line (towards larger coordinates for a position of 0 or more); the
-// arrowheads are arrowSize long and touch the extension lines from inside; the text is centred on the
-// dimension line at textHeight (negative: points) over an opaque white background.
+// arrowheads are arrowSize long and touch the extension lines from inside. The text, at textHeight
+// (negative: points) over an opaque white background, stands beside the middle of the dimension line on
+// the side the extension lines run past it (the side away from what is measured), a third of arrowSize
+// off the line: above or below a horizontal line, centred along it; right or left of a vertical one,
+// centred on its middle.
 void DrawDimension(const std::string& text, CBlockDescriptor& block, const IReportDocumentSource& document,
                    const CKr2DPoint& p1, const CKr2DPoint& p2, double linePosition, double textHeight,
                    double arrowSize);

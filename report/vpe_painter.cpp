@@ -1,6 +1,7 @@
 #include "report/vpe_painter.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <string>
@@ -12,6 +13,7 @@
 namespace {
 
 constexpr int kSettingsNumber = 103423454;
+constexpr int kFitSettingsNumber = kSettingsNumber + 1;
 constexpr double kTolerancePageUnits = 0.8;
 
 int Truncate(double v) {
@@ -23,6 +25,116 @@ int Truncate(double v) {
 
 void AppendPoint(std::vector<SPagePoint>& points, const SPagePoint& p) {
     if (points.empty() || !(points.back() == p)) points.push_back(p);
+}
+
+std::vector<std::string> TextLines(const std::string& value) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t pos; (pos = value.find("\\n", start)) != std::string::npos; start = pos + 2) {
+        lines.push_back(value.substr(start, pos - start));
+    }
+    lines.push_back(value.substr(start));
+    return lines;
+}
+
+// A positive height is in drawing units and scales with the drawing; otherwise it is minus the points.
+int FontPoints(const SCadText& text, double scale) {
+    return text.height > 0.0 ? Truncate(text.height * scale) * 72 / 254 : Truncate(-text.height);
+}
+
+// The box across the anchor by the text's width code: centred on it, starting or ending there; false for
+// any other code.
+bool BoxAcrossAnchor(double code, int width, int& left, int& right) {
+    switch (Truncate(code)) {
+    case 0:
+        left = -(width / 2);
+        right = left + width;
+        return true;
+    case -1:
+        left = 0;
+        right = width;
+        return true;
+    case -2:
+        left = -width;
+        right = 0;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The top of the lines from the anchor by the placement bits 12 and 13: above the anchor, centred on it
+// or hanging below it.
+int TopFromAnchor(uint32_t flags, int totalHeight) {
+    const int placement = (flags >> 12) & 3;
+    return placement == 0 ? -totalHeight : placement == 1 ? -(totalHeight / 2) : 0;
+}
+
+bool IsPointText(const CCadEntity& entity) {
+    const SCadText& text = entity.m_geometry.text;
+    int left = 0, right = 0;
+    return entity.GetKind() == kEntityText && !(text.height > 0.0) && !(text.width > 0.0) &&
+           BoxAcrossAnchor(text.width, 0, left, right);
+}
+
+// One axis of a drawing fitted with texts of a fixed page size: the drawing's span in drawing units and,
+// per text, its anchor's distance from the drawing's first edge and its box's page offsets from the
+// anchor.
+struct SFitAxis {
+    struct SItem {
+        double at;
+        int low, high;
+    };
+    double extent = 0.0;
+    std::vector<SItem> items;
+
+    // The page span of the drawing and its texts at a scale, from the drawing's first edge.
+    void Span(double scale, double& first, double& last) const {
+        first = 0.0;
+        last = extent * scale;
+        for (const SItem& item : items) {
+            first = std::min(first, item.at * scale + item.low);
+            last = std::max(last, item.at * scale + item.high);
+        }
+    }
+    double Width(double scale) const {
+        double first, last;
+        Span(scale, first, last);
+        return last - first;
+    }
+};
+
+// The scales up to `upper` at which the axis fits into `room`. The width is the largest of lines minus
+// the smallest of lines in the scale, so convex: the scales that fit form one interval, found around
+// the scale of the narrowest span.
+bool FittingScales(const SFitAxis& axis, double room, double upper, double& smallest, double& largest) {
+    const auto fits = [&](double scale) { return axis.Width(scale) <= room; };
+    double lo = 0.0, hi = upper;
+    for (int i = 0; i < 100; ++i) {
+        const double m1 = lo + (hi - lo) / 3.0, m2 = hi - (hi - lo) / 3.0;
+        if (axis.Width(m1) < axis.Width(m2)) {
+            hi = m2;
+        } else {
+            lo = m1;
+        }
+    }
+    const double narrowest = (lo + hi) / 2.0;
+    if (!fits(narrowest)) return false;
+    // Between a scale that fits and one that does not, the last that fits.
+    const auto edge = [&](double inside, double outside) {
+        for (int i = 0; i < 60; ++i) {
+            const double middle = (inside + outside) / 2.0;
+            if (fits(middle)) {
+                inside = middle;
+            } else {
+                outside = middle;
+            }
+        }
+        return inside;
+    };
+    largest = fits(upper) ? upper : edge(narrowest, upper);
+    smallest = fits(0.0) ? 0.0 : edge(narrowest, 0.0);
+    return true;
 }
 
 }  // namespace
@@ -108,6 +220,85 @@ void CVpePainter::Fit() {
     m_originX -= Truncate(min.x * m_scale);
     m_originY += Truncate(max.y * m_scale);
     m_fitted = true;
+    // The block's extents give a text sized in points no page size, so such a text at the drawing's edge
+    // (a dimension's value) stood past the frame and the page's margin.
+    const std::vector<SPointText> texts = MeasurePointTexts();
+    if (!texts.empty() && !InsideFrame(texts)) FitWithPointTexts(texts);
+}
+
+std::vector<CVpePainter::SPointText> CVpePainter::MeasurePointTexts() {
+    // Measuring sets the font and moves the last object, which the page goes on from: both are put back.
+    static constexpr int kLastEdges[] = {kPosLastLeft, kPosLastTop, kPosLastRight, kPosLastBottom};
+    int last[4];
+    for (int i = 0; i < 4; ++i) last[i] = m_document.GetPosition(kLastEdges[i]);
+    std::vector<SPointText> texts;
+    for (const CCadEntity& e : m_block->m_entities) {
+        const SCadText& text = e.m_geometry.text;
+        if (!IsPointText(e) || !std::isfinite(text.x) || !std::isfinite(text.y)) continue;
+        if (texts.empty()) m_document.SaveSettings(kFitSettingsNumber);
+        m_document.SetFont("Arial", FontPoints(text, m_scale));
+        int width = 0, height = 0;
+        MeasureLines(TextLines(text.value), width, height);
+        SPointText placed{CKr2DPoint(text.x, text.y)};
+        BoxAcrossAnchor(text.width, width, placed.left, placed.right);
+        placed.top = TopFromAnchor(e.m_drawingFlags, height);
+        placed.bottom = placed.top + height;
+        texts.push_back(placed);
+    }
+    if (!texts.empty()) {
+        m_document.RestoreSettings(kFitSettingsNumber);
+        m_document.DiscardSettings(kFitSettingsNumber);
+        for (int i = 0; i < 4; ++i) m_document.SetPosition(kLastEdges[i], last[i]);
+    }
+    return texts;
+}
+
+bool CVpePainter::InsideFrame(const std::vector<SPointText>& texts) const {
+    for (const SPointText& text : texts) {
+        const SPagePoint p = ToPage(text.anchor.x, text.anchor.y);
+        if (p.x + text.left < m_x1 || p.x + text.right > m_x2 || p.y + text.top < m_y1 ||
+            p.y + text.bottom > m_y2)
+            return false;
+    }
+    return true;
+}
+
+void CVpePainter::FitWithPointTexts(const std::vector<SPointText>& texts) {
+    // The drawing without those texts, whose extents in drawing units say nothing of their page size.
+    CKr2DPoint min(DBL_MAX, DBL_MAX), max(-DBL_MAX, -DBL_MAX);
+    for (const CCadEntity& e : m_block->m_entities)
+        if (!IsPointText(e)) e.GrowExtents(min, max);
+    if (!CBlockDescriptor::AreExtentsSet(min, max)) return;
+    // Across: from the left edge. Down the page: from the top edge, so page offsets keep their sign.
+    SFitAxis across, down;
+    across.extent = max.x - min.x;
+    down.extent = max.y - min.y;
+    for (const SPointText& t : texts) {
+        across.items.push_back({t.anchor.x - min.x, t.left, t.right});
+        down.items.push_back({max.y - t.anchor.y, t.top, t.bottom});
+    }
+    // A few units inside the frame, for the truncations of page points.
+    constexpr int kGuard = 3;
+    const double roomAcross = static_cast<double>(m_x2) - m_x1 - 2 * kGuard;
+    const double roomDown = static_cast<double>(m_y2) - m_y1 - 2 * kGuard;
+    double smallAcross, largeAcross, smallDown, largeDown;
+    // Never larger than the drawing alone is fitted; where the texts cannot fit, the drawing stays so.
+    if (!FittingScales(across, roomAcross, m_scale, smallAcross, largeAcross) ||
+        !FittingScales(down, roomDown, m_scale, smallDown, largeDown))
+        return;
+    const double scale = std::min(largeAcross, largeDown);
+    if (!(scale > 0.0) || scale < std::max(smallAcross, smallDown)) return;
+
+    const auto start = [](const SFitAxis& axis, double scale, double room, int alignment, int edge) {
+        double first, last;
+        axis.Span(scale, first, last);
+        const double slack = room - (last - first);
+        return edge + kGuard - first + (alignment == 0 ? 0.0 : alignment == 1 ? slack / 2.0 : slack);
+    };
+    m_scale = scale;
+    m_originX =
+        Truncate(start(across, scale, roomAcross, m_horizontalAlignment, m_x1)) - Truncate(min.x * scale);
+    m_originY = Truncate(start(down, scale, roomDown, m_verticalAlignment, m_y1)) + Truncate(max.y * scale);
 }
 
 SPagePoint CVpePainter::ToPage(double x, double y) const {
@@ -185,56 +376,36 @@ void CVpePainter::PolylinePoints(const CCadPolyLine& polyline, std::vector<SPage
     }
 }
 
-void CVpePainter::WriteText(const CCadEntity& entity) {
-    const SCadText& text = entity.m_geometry.text;
-    std::vector<std::string> lines;
-    const std::string& value = text.value;
-    size_t start = 0;
-    for (size_t pos; (pos = value.find("\\n", start)) != std::string::npos; start = pos + 2) {
-        lines.push_back(value.substr(start, pos - start));
-    }
-    lines.push_back(value.substr(start));
-
-    const int size = text.height > 0.0 ? Truncate(text.height * m_scale) * 72 / 254 : Truncate(-text.height);
-    m_document.SetFont("Arial", size);
-    int totalHeight = 0, width = 0;
+void CVpePainter::MeasureLines(const std::vector<std::string>& lines, int& width, int& height) {
+    width = height = 0;
     for (const std::string& line : lines) {
         m_document.MeasureTextBox(kPosMarginLeft, kPosMarginTop, kPosFree, kPosFree, line);
-        totalHeight += m_document.GetPosition(kPosLastHeight);
+        height += m_document.GetPosition(kPosLastHeight);
         width = std::max(width, m_document.GetPosition(kPosLastWidth));
     }
+}
+
+void CVpePainter::WriteText(const CCadEntity& entity) {
+    const SCadText& text = entity.m_geometry.text;
+    const std::vector<std::string> lines = TextLines(text.value);
+    m_document.SetFont("Arial", FontPoints(text, m_scale));
+    int totalHeight = 0, width = 0;
+    MeasureLines(lines, width, totalHeight);
     const SPagePoint anchor = ToPage(text.x, text.y);
     int left = 0, right = 0;
     if (text.width > 0.0) {
         const int half = Truncate(text.width * m_scale) / 2;
         left = anchor.x - half;
         right = anchor.x + half;
-    } else {
-        switch (Truncate(text.width)) {
-        case 0:
-            left = anchor.x - width / 2;
-            right = left + width;
-            break;
-        case -1:
-            left = anchor.x;
-            right = anchor.x + width;
-            break;
-        case -2:
-            left = anchor.x - width;
-            right = anchor.x;
-            break;
-        default:
-            break;
-        }
+    } else if (BoxAcrossAnchor(text.width, width, left, right)) {
+        left += anchor.x;
+        right += anchor.x;
     }
     if (left < m_document.GetPosition(kPosMarginLeft)) {
         left = m_document.GetPosition(kPosMarginLeft);
         right = kPosFree;
     }
-    const int placement = (entity.m_drawingFlags >> 12) & 3;
-    const int top = placement == 0   ? anchor.y - totalHeight
-                    : placement == 1 ? anchor.y - totalHeight / 2
-                                     : anchor.y;
+    const int top = anchor.y + TopFromAnchor(entity.m_drawingFlags, totalHeight);
     m_document.SetTextAngle(Truncate(text.rotation * 1800.0 / m_pi));
     m_document.SetPosition(kPosLastBottom, top);
     for (const std::string& line : lines) {

@@ -4,6 +4,7 @@
 // drawn extents as the document's last object so that the page continues below the drawing.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "geometry/entities/block_descriptor.h"
@@ -23,6 +24,8 @@ public:
     // Fits the block. The painter refers to it: it must stay unchanged until Paint has run (the page
     // frame fills, fits and paints it in one go); a moved-in block is kept by the painter. A block
     // without extents or a frame without room leaves nothing to paint: Paint then writes nothing.
+    // Texts sized in points keep their size whatever the scale: when one would stand outside the frame,
+    // the drawing is fitted together with the page boxes of those texts.
     void SetBlock(const CBlockDescriptor& block);
     void SetBlock(CBlockDescriptor&& block);
     // Colours that entities name by palette index; without a palette they are black.
@@ -46,6 +49,16 @@ private:
                    std::vector<SPagePoint>& points) const;
     void PolylinePoints(const CCadPolyLine& polyline, std::vector<SPagePoint>& points) const;
     void WriteText(const CCadEntity& entity);
+    void MeasureLines(const std::vector<std::string>& lines, int& width, int& height);
+
+    // A text sized in points: its anchor, and its box around the anchor's page point.
+    struct SPointText {
+        CKr2DPoint anchor;
+        int left = 0, top = 0, right = 0, bottom = 0;
+    };
+    std::vector<SPointText> MeasurePointTexts();
+    bool InsideFrame(const std::vector<SPointText>& texts) const;
+    void FitWithPointTexts(const std::vector<SPointText>& texts);
 
     CPrintDocument& m_document;
     int m_x1 = 0, m_y1 = 0, m_x2 = 0, m_y2 = 0;

@@ -11,12 +11,17 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <tuple>
 
 #include "geometry/entities/block_descriptor.h"
 #include "platform/printengine/print_document.h"
+#include "platform/registry/registry_store.h"
+#include "report/report_output.h"
 #include "report/vpe_table.h"
 #include "tests/report/fake_report_source.h"
 #include "tests/report/page_fixtures.h"
+#include "tests/support/temp_settings.h"
 
 namespace {
 
@@ -496,5 +501,112 @@ TEST(DataSheet, PageShowsTheDimensionedDrawingFittedAboveTheTable) {
             << id;
     }
 }
+
+// The document of a user whose stored printer set-up is landscape or portrait, as the program's document
+// hands the report its settings.
+struct SPrintedSource : CFakeReportSource {
+    CRegistryFile* userSettings = nullptr;
+    CRegistryFile* GetReportUserSettings() override { return userSettings; }
+};
+
+constexpr TColourRef kAnnotationColour = 0x0000C0;
+constexpr TColourRef kAirplaneColour = 0x008000;
+
+bool Overlap(const SPageRect& a, const SPageRect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+class DimensionLabels : public testing::TestWithParam<std::tuple<bool, int, unsigned>> {};
+
+// The values written on the drawing stay inside the page's margins and off the airplane: each text box
+// (as the page is replayed) overlaps no line or outline of the airplane's views, whose boxes are read
+// from the items in the airplane's own colour and the tyres' black, not the annotation colour.
+TEST_P(DimensionLabels, StandInsideTheMarginsAndOffTheAirplane) {
+    const auto [landscape, unit, id] = GetParam();
+    CTempSettingsFolder folder;
+    CRegistry registry(folder.MachinePath(), folder.UserPath());
+    {
+        CPrintDocument chosen(std::make_shared<CFixedFontMetrics>());
+        SPrinterSetup setup;
+        setup.landscape = landscape;
+        chosen.SetPrinterSetup(setup);
+        ASSERT_TRUE(SavePrinterSetup(chosen, registry.User()));
+    }
+    CTestUnits units(unit);
+    SPrintedSource source;
+    source.userSettings = &registry.User();
+    source.shown.push_back(SampleAirplane(id));
+    ASSERT_TRUE(source.shown[0]);
+    source.viewModes = {PageKey::kGeneral};
+    source.distanceUnit = unit;
+    source.annotation[0] = kAnnotationColour;
+    source.airplaneColour = kAirplaneColour;
+    const auto document = BuildReportDocument(source, FixedReportOptions());
+    ASSERT_EQ(document->GetPageCount(), 1);
+    CRecordingBackend recorded;
+    ASSERT_TRUE(document->ReplayPage(1, recorded));
+    const CRecordingBackend::SRecordedPage& page = recorded.pages[0];
+    ASSERT_EQ(page.width > page.height, landscape);
+    const SPageMargins margins;
+    const SPageRect inside{margins.left, margins.top, page.width - margins.right,
+                           page.height - margins.bottom};
+
+    const auto* data = dynamic_cast<const CQODefDataAirplane*>(source.shown[0].get());
+    std::vector<std::string> labels = {FormatLength(0, data->OverallLength()),
+                                       FormatLength(0, 2.0 * data->HalfWingspan())};
+    // The tail heights are two lines, each a text box of its own.
+    if (data->HasThreeViews()) {
+        labels.push_back(FormatLength(0, data->MaxTailHeight()));
+        labels.push_back(FormatLength(0, data->MinTailHeight()));
+    }
+    SPrintPage replayed;
+    replayed.items = page.items;
+    const auto heading = FindPageText(replayed, "Jet - Model 1");
+    ASSERT_TRUE(heading);
+    std::vector<SPageRect> airplane;
+    for (const SPageItem& item : page.items) {
+        if ((item.kind != EPageItemKind::Line && item.kind != EPageItemKind::Polyline) ||
+            item.pen.colour == kAnnotationColour)
+            continue;
+        SPageRect box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+        for (const SPagePoint& p : item.points) {
+            box.left = std::min(box.left, p.x);
+            box.right = std::max(box.right, p.x);
+            box.top = std::min(box.top, p.y);
+            box.bottom = std::max(box.bottom, p.y);
+        }
+        // The page's own rules and the table stand outside the drawing, above and below it.
+        if (box.bottom < heading->rect.top && box.Width() < inside.Width()) airplane.push_back(box);
+    }
+    ASSERT_GT(airplane.size(), 10u);
+    for (const std::string& label : labels) {
+        SCOPED_TRACE(label);
+        std::optional<SPageText> text;
+        for (const SPageText& t : PageTexts(replayed))
+            if (t.text == label) text = t;
+        ASSERT_TRUE(text);
+        SPageRect box = text->rect;
+        box.right = std::max(box.right, text->lineRight);
+        EXPECT_GE(box.left, inside.left);
+        EXPECT_GE(box.top, inside.top);
+        EXPECT_LE(box.right, inside.right);
+        EXPECT_LE(box.bottom, inside.bottom);
+        for (const SPageRect& part : airplane) {
+            EXPECT_FALSE(Overlap(box, part))
+                << "text " << box.left << "," << box.top << " - " << box.right << "," << box.bottom
+                << " over " << part.left << "," << part.top << " - " << part.right << "," << part.bottom;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DataSheet, DimensionLabels,
+                         testing::Combine(testing::Bool(),
+                                          testing::Values(UnitCode::Meter, UnitCode::FeetInch),
+                                          testing::Values(1001u, 1002u, 1003u, 1004u, 1005u)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "Landscape" : "Portrait") +
+                                    (std::get<1>(info.param) == UnitCode::Meter ? "Metres" : "FeetInches") +
+                                    std::to_string(std::get<2>(info.param));
+                         });
 
 }  // namespace

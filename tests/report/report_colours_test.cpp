@@ -61,6 +61,10 @@ struct SDimensionCase {
     double position;
     bool horizontal;
     double extensionEnd;  // the coordinate across the dimension where both extension lines end
+    // The value beside the line on the extension lines' side: its anchor, width code and flags.
+    CKr2DPoint text;
+    double widthCode;
+    uint32_t flags;
 };
 
 class DimensionCases : public testing::TestWithParam<SDimensionCase> {};
@@ -121,22 +125,28 @@ TEST_P(DimensionCases, LinesArrowheadsAndTextInTheAnnotationColour) {
     const CCadEntity& text = block.GetEntity(5);
     EXPECT_EQ(text.GetKind(), kEntityText);
     EXPECT_EQ(text.GetText(), "12.50 m");
-    EXPECT_DOUBLE_EQ(text.m_geometry.text.x, (onLine[0].x + onLine[1].x) / 2.0);
-    EXPECT_DOUBLE_EQ(text.m_geometry.text.y, (onLine[0].y + onLine[1].y) / 2.0);
+    EXPECT_DOUBLE_EQ(text.m_geometry.text.x, c.text.x);
+    EXPECT_DOUBLE_EQ(text.m_geometry.text.y, c.text.y);
+    EXPECT_DOUBLE_EQ(text.m_geometry.text.width, c.widthCode);
     EXPECT_DOUBLE_EQ(text.m_geometry.text.height, -10.0);
-    EXPECT_EQ(text.m_drawingFlags, 0x1800u);
+    EXPECT_EQ(text.m_drawingFlags, c.flags);
 }
 
-INSTANTIATE_TEST_SUITE_P(ReportColours, DimensionCases,
-                         testing::Values(SDimensionCase{"EqualY", {-20, 0}, {20, 0}, 5.0, true, 7.0},
-                                         SDimensionCase{"EqualYBelow", {20, 1}, {-20, 1}, -5.0, true, -7.0},
-                                         SDimensionCase{"EqualX", {3, -17}, {3, 17}, 30.0, false, 32.0},
-                                         SDimensionCase{
-                                             "DiagonalIsVertical", {0, 0}, {10, 10}, -4.0, false, -6.0},
-                                         SDimensionCase{"SteepAtZero", {1, 0}, {2, 10}, 0.0, false, 2.0}),
+// Arrow size 2: the value stands a third of it off the line; above (0x800) or hanging below (0x2800) a
+// horizontal line, starting (-1) or ending (-2) beside a vertical one, centred on its middle (0x1800).
+constexpr double kOff = 2.0 / 3.0;
+const SDimensionCase kDimensionCases[] = {
+    {"EqualY", {-20, 0}, {20, 0}, 5.0, true, 7.0, {0, 5.0 + kOff}, kTextCentred, 0x800},
+    {"EqualYBelow", {20, 1}, {-20, 1}, -5.0, true, -7.0, {0, -5.0 - kOff}, kTextCentred, 0x2800},
+    {"EqualX", {3, -17}, {3, 17}, 30.0, false, 32.0, {30.0 + kOff, 0}, kTextStartsAtAnchor, 0x1800},
+    {"DiagonalIsVertical", {0, 0}, {10, 10}, -4.0, false, -6.0, {-4.0 - kOff, 5}, kTextEndsAtAnchor, 0x1800},
+    {"SteepAtZero", {1, 0}, {2, 10}, 0.0, false, 2.0, {kOff, 5}, kTextStartsAtAnchor, 0x1800},
+};
+
+INSTANTIATE_TEST_SUITE_P(ReportColours, DimensionCases, testing::ValuesIn(kDimensionCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ReportColours, PaintedDimensionIsInTheAnnotationColourAndItsTextCoversTheLine) {
+TEST(ReportColours, PaintedDimensionIsInTheAnnotationColourWithItsTextOnWhiteAboveTheLine) {
     CFakeReportSource source;
     source.annotation[0] = 0xFF0000;  // blue
     CBlockDescriptor block;
@@ -148,18 +158,26 @@ TEST(ReportColours, PaintedDimensionIsInTheAnnotationColourAndItsTextCoversTheLi
     painter.SetBlock(block);
     EXPECT_TRUE(painter.Paint());
     int lines = 0, texts = 0;
+    const SPageItem *text = nullptr, *dimension = nullptr;
     for (const SPageItem& item : document.Pages()[0].items) {
         if (item.kind == EPageItemKind::Text) {
             ++texts;
+            text = &item;
             EXPECT_TRUE(item.fill.opaque);
             EXPECT_EQ(item.fill.colour, 0xFFFFFFu);
         } else {
             ++lines;
             EXPECT_EQ(item.pen.colour, 0xFF0000u);
+            if (item.kind == EPageItemKind::Line && item.points[0].y == item.points[1].y) dimension = &item;
         }
     }
     EXPECT_EQ(texts, 1);
     EXPECT_GE(lines, 5);
+    // The text stands clear above the dimension line, over its middle.
+    ASSERT_TRUE(text && dimension);
+    EXPECT_LT(text->rect.bottom, dimension->points[0].y);
+    EXPECT_NEAR((text->rect.left + text->rect.right) / 2.0,
+                (dimension->points[0].x + dimension->points[1].x) / 2.0, 1.0);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "geometry/entities/block_descriptor.h"
 #include "platform/printengine/print_document.h"
@@ -134,6 +137,73 @@ TEST_F(PainterFixture, TextLinesStackAndSizeByScale) {
     EXPECT_EQ(a.rect.right, a.rect.left + 122);
     // The document's font is as before.
     EXPECT_EQ(doc.GetFontSize(), 10);
+}
+
+// A text sized in points keeps its page size whatever the scale; the block's extents give it none. Where it
+// would stand past the frame, the drawing is fitted with the text's box inside; a text that fits, or one
+// too wide for the frame at any scale, leaves the fit by the drawing alone.
+TEST_F(PainterFixture, TextsInPointsStandInsideTheFrame) {
+    struct Case {
+        const char* name;
+        CKr2DPoint anchor;
+        double widthCode;
+        uint32_t flags;
+        std::string text;
+        bool refitted;
+        bool fits;
+    };
+    // A 100 x 100 drawing in a 1000 x 1000 frame inside the page's margins: scale 10, touching all four
+    // sides.
+    const Case cases[] = {
+        {"inside", {50, 50}, kTextCentred, 0x1000, "ABCDE", false, true},
+        {"starting at the right edge", {100, 50}, kTextStartsAtAnchor, 0x1000, "ABCDE", true, true},
+        {"ending at the left edge", {0, 50}, kTextEndsAtAnchor, 0x1000, "ABCDE", true, true},
+        {"centred on the right edge", {100, 50}, kTextCentred, 0x1000, "ABCDE", true, true},
+        {"above the top edge", {50, 100}, kTextCentred, 0x0000, "ABCDE", true, true},
+        {"two lines hanging below the bottom edge", {50, 0}, kTextCentred, 0x2000, "A\\nB", true, true},
+        {"wider than the frame", {100, 50}, kTextCentred, 0x1000, std::string(60, 'W'), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPrintDocument document(std::make_shared<CFixedFontMetrics>());
+        document.SetFont("Arial", 10);
+        document.StartPage();
+        CBlockDescriptor block;
+        block.AddLineXY(0, 0, 100, 100);
+        block.AddTextWithWidth(c.anchor, c.text, c.widthCode, -12.0, 0.0);
+        block.GetEntity(-1).m_drawingFlags = c.flags;
+        CVpePainter fitted(document);
+        fitted.SetFrame(100, 100, 1100, 1100);
+        document.SetPosition(kPosLastBottom, 333);
+        fitted.SetBlock(block);
+        // Measuring the text leaves the document's font and last object as they were.
+        EXPECT_EQ(document.GetFontSize(), 10);
+        EXPECT_EQ(document.GetPosition(kPosLastBottom), 333);
+        EXPECT_EQ(fitted.GetScale() < 10.0, c.refitted) << fitted.GetScale();
+        EXPECT_TRUE(std::isfinite(fitted.GetScale()) && fitted.GetScale() > 0.0);
+        EXPECT_TRUE(fitted.Paint());
+        if (!c.fits) continue;
+        SPageRect all{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+        const auto take = [&](int x, int y) {
+            all.left = std::min(all.left, x);
+            all.right = std::max(all.right, x);
+            all.top = std::min(all.top, y);
+            all.bottom = std::max(all.bottom, y);
+        };
+        for (const SPageItem& item : document.Pages()[0].items) {
+            for (const SPagePoint& p : item.points) take(p.x, p.y);
+            if (item.kind == EPageItemKind::Text) {
+                take(item.rect.left, item.rect.top);
+                take(item.rect.right, item.rect.bottom);
+            }
+        }
+        EXPECT_GE(all.left, 100);
+        EXPECT_GE(all.top, 100);
+        EXPECT_LE(all.right, 1100);
+        EXPECT_LE(all.bottom, 1100);
+        // Still as large as the frame allows: the drawing with its text spans the frame on one axis.
+        EXPECT_TRUE(all.Width() >= 990 || all.Height() >= 990) << all.Width() << " x " << all.Height();
+    }
 }
 
 TEST_F(PainterFixture, PenFromFlagsAndPaletteColours) {
