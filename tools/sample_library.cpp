@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -14,6 +15,8 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -367,6 +370,112 @@ void StoreAirplaneElevations(CQODefDataAirplane& a, double fuselageWidth,
     StorePlanOutline(a, 8, side);
 }
 
+// The figures of an airplane or a helicopter that its history notes name, in a planner's words: "group" is
+// the member that holds the figure ("weights"), or empty for the object itself or its "estimate".
+struct SFigureWords {
+    const char* group;
+    const char* key;
+    const char* words;
+};
+
+constexpr SFigureWords kAirplaneFigures[] = {
+    {"", "codeLetter", "ICAO code letter"},
+    {"", "faaDesignGroup", "FAA airplane design group"},
+    {"", "faaTaxiwayGroup", "FAA taxiway design group"},
+    {"", "iataType", "IATA type code"},
+    {"", "icaoType", "ICAO type designator"},
+    {"", "wakeCategory", "Wake turbulence category"},
+    {"", "wingspan", "Wingspan"},
+    {"", "length", "Overall length"},
+    {"", "tailHeight", "Tail height"},
+    {"", "wheelbase", "Wheelbase"},
+    {"", "mainGearTrack", "Main gear track"},
+    {"", "noseGearSteering", "Nose gear angle, max"},
+    {"", "noseGearSteeringSymmetricThrust", "Nose gear angle with symmetric thrust, no differential braking"},
+    {"", "turningCentreAheadOfMainGear", "Turning centre ahead of the main gear"},
+    {"", "noseGearFromNose", "Nose to nose gear"},
+    {"", "wingTipBehindMainGear", "Wing tip behind the main gear"},
+    {"", "cockpitFromNose", "Nose to cockpit"},
+    {"", "noseGear", "Nose gear tyres"},
+    {"", "mainGear", "Main gear tyres"},
+    {"", "doors", "Doors"},
+    {"", "plan", "Fuselage width and tailplane span"},
+    {"weights", "maxTaxi", "Maximum taxi weight"},
+    {"weights", "maxTakeOff", "Maximum take-off weight"},
+    {"weights", "maxLanding", "Maximum landing weight"},
+    {"weights", "maxZeroFuel", "Maximum zero fuel weight"},
+    {"weights", "operatingEmpty", "Operating empty weight"},
+    {"", "wing", "Wing outline"},
+    {"", "engines", "Engines"},
+    {"", "suctionRadius", "Engine suction area radius"},
+    {"", "suctionOffset", "Engine suction area offset"},
+    {"", "jetBlast", "Jet-blast contours"},
+    {"", "servicePoints", "Service points"},
+    {"", "serviceArrangement", "Service arrangement"},
+};
+
+constexpr SFigureWords kHelicopterFigures[] = {
+    {"", "icaoType", "ICAO type designator"},
+    {"", "rotorDiameter", "Rotor diameter"},
+    {"", "overallLength", "Overall length"},
+    {"", "fuselageLength", "Fuselage length"},
+    {"", "skidLength", "Skid length"},
+    {"", "skidTrack", "Skid width"},
+    {"", "fuselageWidth", "Fuselage width"},
+    {"", "boomWidth", "Tail boom width"},
+    {"", "noseAheadOfSkidCentre", "Nose ahead of the skid centre"},
+};
+
+// A source text that opens with this word (not merely with its letters) marks its figure an estimate.
+constexpr std::string_view kEstimateWord = "estimate";
+
+bool MarksAnEstimate(const std::string& text) {
+    const std::size_t n = kEstimateWord.size();
+    return text.compare(0, n, kEstimateWord) == 0 &&
+           (text.size() == n || !std::isalpha(static_cast<unsigned char>(text[n])));
+}
+
+// A note for each figure of the object, so that the history tells a planner what each figure rests on:
+// "Published: <figure>" with the document's section (or the published figures it is derived from) that its
+// "sources" entry names, or "Estimate: <figure>" with why, for a figure that its entry marks an estimate or
+// that names no source at all. The texts are the description's own, so the notes cannot drift from them.
+void AddFigureNotes(CDescription& d, const Json::Value& object, SQODefHistoryEntry& entry) {
+    const std::string kind = d.Text(object, "kind");
+    const auto figures = kind == "airplane"     ? std::span<const SFigureWords>(kAirplaneFigures)
+                         : kind == "helicopter" ? std::span<const SFigureWords>(kHelicopterFigures)
+                                                : std::span<const SFigureWords>();
+    if (figures.empty()) {
+        d.Fail("\"figureNotes\" are for airplanes and helicopters");
+        return;
+    }
+    const Json::Value& sources = Member(object, "sources");
+    for (const SFigureWords& f : figures) {
+        std::string key;
+        if (*f.group) {
+            if (Member(Member(object, f.group), f.key).isNull()) continue;
+            key = std::string(f.group) + "." + f.key;
+        } else if (!Member(object, f.key).isNull()) {
+            key = f.key;
+        } else if (!Member(Member(object, "estimate"), f.key).isNull()) {
+            key = std::string("estimate.") + f.key;
+        } else {
+            continue;
+        }
+        const Json::Value& source = Member(sources, key.c_str());
+        std::string detail = source.isString() ? source.asString() : std::string();
+        const bool estimate = detail.empty() || MarksAnEstimate(detail);
+        if (estimate)
+            detail.erase(0, std::min(detail.find_first_not_of(":, ", kEstimateWord.size()), detail.size()));
+        if (!detail.empty())
+            detail[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(detail[0])));
+        CQODefHistoryNote note;
+        note.kind = 1;  // data added
+        note.text2 = (estimate ? "Estimate: " : "Published: ") + std::string(f.words);
+        note.text3 = detail;
+        entry.notes.push_back(std::move(note));
+    }
+}
+
 void SetHead(CQODefDataVehicle& data, CDescription& d, const Json::Value& object) {
     const double id = d.Number(object, "id");
     if (id < 1 || id >= 180000 || id != std::floor(id))
@@ -399,6 +508,13 @@ void SetHead(CQODefDataVehicle& data, CDescription& d, const Json::Value& object
             note.text2 = d.OptionalText(n, "change");
             note.text3 = d.OptionalText(n, "detail");
             entry.notes.push_back(std::move(note));
+        }
+        // Notes made from the figures' sources; the document they name is the entry's source unless it
+        // gives its own.
+        if (Member(e, "figureNotes").isBool() && Member(e, "figureNotes").asBool()) {
+            AddFigureNotes(d, object, entry);
+            const Json::Value& document = Member(Member(object, "sources"), "document");
+            if (entry.text.empty() && document.isString()) entry.text = document.asString();
         }
         data.head.history.push_back(std::move(entry));
     }

@@ -91,7 +91,6 @@ TEST(SampleLibrary, EveryObjectLoadsWithItsFigures) {
         EXPECT_EQ(data->GetTypeName(), "Airplane");
         ASSERT_EQ(data->head.history.size(), 2u) << a.id;  // new object; figures with their notes
         EXPECT_EQ(data->head.history[1].date.date, 46356.0);
-        EXPECT_EQ(data->head.history[1].notes.size(), 2u);
         EXPECT_EQ(data->head.byte1, a.codeLetter) << a.id;
         EXPECT_NEAR(data->GetValue(3, 16), a.wheelbase, 1e-5) << a.id;
         EXPECT_NEAR(data->GetValue(9, 16), a.wheelbase, 1e-5) << a.id;  // the nose gear's x
@@ -164,14 +163,24 @@ Json::Value SampleDescription() {
     return root;
 }
 
-// The figures of each airplane that name no source: every member but the object's own labels, each
-// weight and each estimate has an entry in its "sources" that either names the document's section (as
-// "2.2:", "4-2-0:", "4.2 figure", a book's "Table 2-3" or "Fig. 11.13"), a database's column (as
-// 'column "TDG"') or says it is an estimate.
-std::vector<std::string> FiguresWithoutSource(const Json::Value& root) {
+// The figures of an object as its "sources" name them: every member but the object's own labels, each
+// weight and each estimate.
+std::vector<std::string> Figures(const Json::Value& o) {
     static const std::set<std::string> labels = {"kind",         "id",      "designation", "history",
                                                  "manufacturer", "name",    "threeViews",  "sources",
                                                  "estimate",     "weights", "pageNotes"};
+    std::vector<std::string> figures;
+    for (const std::string& key : o.getMemberNames())
+        if (!labels.count(key)) figures.push_back(key);
+    for (const char* group : {"weights", "estimate"})
+        for (const std::string& key : o[group].getMemberNames()) figures.push_back(group + ("." + key));
+    return figures;
+}
+
+// The figures of each airplane that name no source: each has an entry in its "sources" that either names
+// the document's section (as "2.2:", "4-2-0:", "4.2 figure", a book's "Table 2-3" or "Fig. 11.13"), a
+// database's column (as 'column "TDG"') or says it is an estimate.
+std::vector<std::string> FiguresWithoutSource(const Json::Value& root) {
     static const std::regex section(
         R"((\b\d+\.\d+(\.\d+)?|\b\d+-\d+-\d+)( figure|:)|Table \d+-\d+|Fig\. \d+\.\d+|column "\w+")");
     std::vector<std::string> missing;
@@ -181,12 +190,7 @@ std::vector<std::string> FiguresWithoutSource(const Json::Value& root) {
         const std::string id = o["id"].asString();
         if (!sources["document"].isString() || sources["document"].asString().empty())
             missing.push_back(id + " document");
-        std::vector<std::string> figures;
-        for (const std::string& key : o.getMemberNames())
-            if (!labels.count(key)) figures.push_back(key);
-        for (const char* group : {"weights", "estimate"})
-            for (const std::string& key : o[group].getMemberNames()) figures.push_back(group + ("." + key));
-        for (const std::string& figure : figures) {
+        for (const std::string& figure : Figures(o)) {
             const Json::Value& source = sources[figure];
             const std::string text = source.isString() ? source.asString() : std::string();
             if (text.rfind("estimate", 0) != 0 && !std::regex_search(text, section))
@@ -209,6 +213,80 @@ TEST(SampleLibrary, EveryAirplaneFigureNamesItsSectionOrIsMarkedAnEstimate) {
     EXPECT_EQ(FiguresWithoutSource(root),
               (std::vector<std::string>{"1001 document", "1002 icaoType", "1002 turningCentreAheadOfMainGear",
                                         "1002 wingspan"}));
+}
+
+// What the history should say of a figure whose source is the text: an estimate where the text opens with
+// the word "estimate" or is empty (no source named), giving the text after that word; else published,
+// giving the whole text. Its first letter is capitalised.
+std::pair<std::string, std::string> ExpectedNote(const std::string& source) {
+    std::string detail = source;
+    const bool estimate = source.empty() || std::regex_search(source, std::regex("^estimate\\b"));
+    if (estimate) detail = std::regex_replace(source, std::regex("^estimate[:, ]*"), "");
+    if (!detail.empty()) detail[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(detail[0])));
+    return {estimate ? "Estimate" : "Published", detail};
+}
+
+// Where the history of each airplane and of the helicopter differs from what the sources of its figures
+// say. Each figure has a note of its own, which the history dialog writes (no data-source key, a change
+// text no other note of the object has, else the dialog shows only one of them); the notes' entry names
+// the object's document as its source.
+std::vector<std::string> HistoryMismatches(const Json::Value& root, const std::string& library) {
+    std::vector<std::string> mismatches;
+    if (!CQODefDBReader::OpenLibrary(library, std::string())) return {"cannot open " + library};
+    for (const Json::Value& o : root["objects"]) {
+        const std::string kind = o["kind"].asString(), id = o["id"].asString();
+        if (kind != "airplane" && kind != "helicopter") continue;
+        const auto data = GetObjectData(o["id"].asUInt());
+        if (!data) {
+            mismatches.push_back(id + " not in the library");
+            continue;
+        }
+        std::multiset<std::pair<std::string, std::string>> expected;
+        for (const std::string& figure : Figures(o))
+            expected.insert(
+                ExpectedNote(o["sources"][figure].isString() ? o["sources"][figure].asString() : ""));
+        std::set<std::string> changes;
+        for (const SQODefHistoryEntry& entry : data->head.history) {
+            if (!entry.notes.empty() && o["sources"]["document"].isString() &&
+                entry.text != o["sources"]["document"].asString())
+                mismatches.push_back(id + " source \"" + entry.text + "\"");
+            for (const CQODefHistoryNote& note : entry.notes) {
+                if (!note.text1.empty() || !changes.insert(note.text2).second)
+                    mismatches.push_back(id + " note the dialog leaves out: " + note.text2);
+                const std::size_t colon = note.text2.find(": ");
+                const auto found = expected.find({note.text2.substr(0, colon), note.text3});
+                if (colon == std::string::npos || found == expected.end())
+                    mismatches.push_back(id + " note without its figure: " + note.text2 + " / " + note.text3);
+                else expected.erase(found);
+            }
+        }
+        for (const auto& [status, detail] : expected)
+            mismatches.push_back(id + " figure not noted: " + status + " / " + detail);
+    }
+    CQODefDBReader::CloseLibrary();
+    return mismatches;
+}
+
+// The history dialog tells a planner, for each airplane and the helicopter, which of its figures are
+// published (with the document's section) and which are estimates, in the words of the figure's source; a
+// figure whose source is not named is an estimate.
+TEST(SampleLibrary, HistoryNotesEachFigureAsPublishedWithItsSourceOrAsAnEstimate) {
+    Json::Value root = SampleDescription();
+    EXPECT_EQ(HistoryMismatches(root, SampleLibrary()), std::vector<std::string>());
+    Json::Value* helicopter = nullptr;
+    for (Json::Value& o : root["objects"])
+        if (o["kind"].asString() == "helicopter") helicopter = &o;
+    ASSERT_TRUE(helicopter);
+    // Figures whose source is not named, published ones before.
+    ASSERT_TRUE((*helicopter)["sources"].isMember("icaoType"));
+    (*helicopter)["sources"].removeMember("icaoType");
+    ASSERT_TRUE(root["objects"][0]["sources"].isMember("wingspan"));
+    root["objects"][0]["sources"].removeMember("wingspan");
+    const std::string path = TestFile("unnamed-sources.json"), library = TestFile("unnamed-sources.hgr3obj");
+    std::ofstream(path) << root;
+    std::string error;
+    ASSERT_TRUE(WriteLibraryFromDescription(path, library, error)) << error;
+    EXPECT_EQ(HistoryMismatches(root, library), std::vector<std::string>());  // estimates without a text
 }
 
 // Each contour's speed level is the description's; for one speed take-off reaches further behind the
@@ -369,6 +447,10 @@ TEST(SampleLibrary, WrongDescriptionsAreRefused) {
         {R"({"release": 1, "objects": [{"kind": "truck", "id": 1, "designation": "x",
              "history": [{"date": "2026-01-01", "notes": [{"kind": 256}]}]}]})",
          "\"kind\" must be a whole number"},
+        {R"({"release": 1, "objects": [{"kind": "combination", "id": 1, "designation": "x",
+             "units": [{"id": 2, "name": "a"}, {"id": 3, "name": "b"}],
+             "history": [{"date": "2026-01-01", "figureNotes": true}]}]})",
+         "\"figureNotes\" are for airplanes and helicopters"},
         {R"({"release": 1, "objects": [{"kind": "airplane", "id": 1, "designation": "x", "codeLetter": "C",
              "faaDesignGroup": "III", "faaTaxiwayGroup": "3", "wheelbase": 15, "noseGear": [1]}]})",
          "must be a number"},
