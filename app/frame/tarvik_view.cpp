@@ -18,7 +18,6 @@
 namespace {
 
 constexpr QRgb kDeskGrey = 0x808080;
-constexpr double kPictureDpi = 72.0;
 
 }  // namespace
 
@@ -67,17 +66,6 @@ void CTarvikView::OnUpdate(int hint) {
     case DocumentHint::kZoom:
         Relayout();
         break;
-    case DocumentHint::kPrinterSetup:
-    case DocumentHint::kSettings:
-        CreateReportDocument();
-        // Page pictures belong to the File tab; elsewhere the new pages show in the preview.
-        if (!m_doc.IsFileTab()) {
-            FitZoom();
-            break;
-        }
-        m_preview->hide();
-        MakePageBitmaps();
-        break;
     case DocumentHint::kFileTabChosen:
         m_preview->hide();
         MakePageBitmaps();
@@ -89,7 +77,11 @@ void CTarvikView::OnUpdate(int hint) {
     default:
         if (hint > DocumentHint::kFileTabLeft) break;  // 9 and above: for the left form
         CreateReportDocument();
-        FitZoom();
+        // On the File tab the pages are shown as pictures, and they must be those of the report that
+        // prints and exports: every rebuild there (another airplane handed over by a second copy, new
+        // settings or printer set-up) makes them again. Elsewhere the new pages show in the preview.
+        if (m_doc.IsFileTab()) MakePageBitmaps();
+        else FitZoom();
         break;
     }
 }
@@ -105,7 +97,7 @@ void CTarvikView::CreateReportDocument() {
     // The hook comes off before the old document goes and back on for the new one.
     m_hook.Detach();
     m_preview->setGeometry(rect());
-    m_preview->setVisible(report && !m_doc.IsNothingShown() && m_pictures.empty());
+    m_preview->setVisible(report && !m_doc.IsNothingShown() && !m_doc.IsFileTab());
     m_preview->SetDocument(report.get());
     m_report = std::move(report);
     if (m_report) {

@@ -25,6 +25,7 @@ public:
     static constexpr int kPictureWidth = 300;
     static constexpr int kPictureStep = 305;
     static constexpr int kPictureMargin = 5;
+    static constexpr double kPictureDpi = 72.0;  // the page pictures are rendered at this resolution
 
     // Builds the report document of what the document shows (the pages and the document's page list).
     using ReportBuilder = std::function<std::unique_ptr<CPrintDocument>(CTarvikDoc&)>;
