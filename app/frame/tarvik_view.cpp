@@ -196,15 +196,19 @@ void CTarvikView::keyPressEvent(QKeyEvent* event) {
 
 bool CTarvikView::HandleWheel(QWheelEvent* event) {
     if (!m_report) return false;
-    const bool forward = event->angleDelta().y() > 0;
+    // A turn to the side is no turn of the wheel the view answers: the preview scrolls sideways by it.
+    const int turn = event->angleDelta().y();
+    if (turn == 0) return false;
+    const bool away = turn > 0;  // away from the user: up, and nearer the first page
     if (event->modifiers() & Qt::ControlModifier) {
-        const double scale = m_preview->GetPreviewScale() * (forward ? kWheelZoomIn : kWheelZoomOut);
+        const double scale = m_preview->GetPreviewScale() * (away ? kWheelZoomIn : kWheelZoomOut);
         m_preview->SetPreviewScale(scale);
         m_doc.SetZoomPercent(static_cast<int>(m_preview->GetPreviewScale() * 100.0));
         return true;
     }
-    if (event->modifiers() & Qt::ShiftModifier) m_preview->ScrollPreview(forward ? 0 : 2);
-    else m_preview->ScrollPreview(forward ? 4 : 6);
+    if (event->modifiers() & Qt::ShiftModifier)
+        m_preview->ScrollPreview(away ? CPrintPreview::kScrollPageBack : CPrintPreview::kScrollPageOn);
+    else m_preview->ScrollPreview(away ? CPrintPreview::kScrollStepBack : CPrintPreview::kScrollStepOn);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QRegion>
@@ -118,14 +119,19 @@ bool CPrintPreview::ScrollPreview(int command) {
     const int count = m_document ? m_document->GetPageCount() : 0;
     const int current = GetCurrentPage();
     switch (command) {
-    case kScrollFirstPage:
-        return ShowPreviewPage(1);
     case kScrollPageBack:
         return ShowPreviewPage(std::max(1, current - 1));
     case kScrollPageOn:
         return ShowPreviewPage(std::min(count, current + 1));
-    case kScrollLastPage:
-        return ShowPreviewPage(count);
+    case kScrollStepBack:
+    case kScrollStepOn: {
+        if (count == 0) return false;
+        // A notch of the wheel scrolls as far as it does in any other scrolled view.
+        QScrollBar* bar = verticalScrollBar();
+        const int step = std::max(1, QApplication::wheelScrollLines()) * bar->singleStep();
+        bar->setValue(bar->value() + (command == kScrollStepOn ? step : -step));
+        return true;
+    }
     default:
         return false;
     }
@@ -209,10 +215,10 @@ void CPrintPreview::keyPressEvent(QKeyEvent* event) {
         ScrollPreview(kScrollPageOn);
         return;
     case Qt::Key_Home:
-        ScrollPreview(kScrollFirstPage);
+        ShowPreviewPage(1);
         return;
     case Qt::Key_End:
-        ScrollPreview(kScrollLastPage);
+        if (m_document) ShowPreviewPage(m_document->GetPageCount());
         return;
     default:
         QAbstractScrollArea::keyPressEvent(event);

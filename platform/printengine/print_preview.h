@@ -13,11 +13,12 @@ class CPrintDocument;
 
 class CPrintPreview : public QAbstractScrollArea {
 public:
-    // Scroll commands.
-    static constexpr int kScrollFirstPage = 0;
-    static constexpr int kScrollPageBack = 2;
-    static constexpr int kScrollPageOn = 4;
-    static constexpr int kScrollLastPage = 6;
+    // Scroll commands: to the top of the page before or after the current one, or by a step (a notch of a
+    // wheel) up or down, which goes on across the pages.
+    static constexpr int kScrollPageBack = 0;
+    static constexpr int kScrollPageOn = 2;
+    static constexpr int kScrollStepBack = 4;
+    static constexpr int kScrollStepOn = 6;
 
     explicit CPrintPreview(QWidget* parent = nullptr);
 

@@ -12,11 +12,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSpontaneKeyEvent>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
-#include <QWheelEvent>
 #include <filesystem>
 #include <functional>
 
@@ -32,14 +30,6 @@
 #include "tests/support/qt_app.h"
 
 namespace {
-
-// A wheel turn over a point of a widget, as the window system hands it over.
-void Wheel(QWidget* widget, QPoint at, int delta, Qt::KeyboardModifiers modifiers) {
-    QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
-                      Qt::NoScrollPhase, false);
-    QSpontaneKeyEvent::setSpontaneous(&event);
-    qApp->notify(widget, &event);
-}
 
 // A double click as the window system gives it: press, release, the double click, release.
 void DoubleClick(QWidget* widget, QPoint at) {
@@ -61,11 +51,14 @@ const std::vector<SGesture>& Gestures() {
         {"click", true, [](QWidget* w, QPoint at) { QTest::mouseClick(w, Qt::LeftButton, {}, at); }},
         {"double click", true, [](QWidget* w, QPoint at) { DoubleClick(w, at); }},
         {"right click", false, [](QWidget* w, QPoint at) { QTest::mouseClick(w, Qt::RightButton, {}, at); }},
-        {"wheel away", false, [](QWidget* w, QPoint at) { Wheel(w, at, 120, Qt::NoModifier); }},
-        {"wheel back", false, [](QWidget* w, QPoint at) { Wheel(w, at, -120, Qt::NoModifier); }},
-        {"Ctrl+wheel away", false, [](QWidget* w, QPoint at) { Wheel(w, at, 120, Qt::ControlModifier); }},
-        {"Ctrl+wheel back", false, [](QWidget* w, QPoint at) { Wheel(w, at, -120, Qt::ControlModifier); }},
-        {"Shift+wheel back", false, [](QWidget* w, QPoint at) { Wheel(w, at, -120, Qt::ShiftModifier); }},
+        {"wheel away", false, [](QWidget* w, QPoint at) { Wheel(w, at, QPoint(0, 120), Qt::NoModifier); }},
+        {"wheel back", false, [](QWidget* w, QPoint at) { Wheel(w, at, QPoint(0, -120), Qt::NoModifier); }},
+        {"Ctrl+wheel away", false,
+         [](QWidget* w, QPoint at) { Wheel(w, at, QPoint(0, 120), Qt::ControlModifier); }},
+        {"Ctrl+wheel back", false,
+         [](QWidget* w, QPoint at) { Wheel(w, at, QPoint(0, -120), Qt::ControlModifier); }},
+        {"Shift+wheel back", false,
+         [](QWidget* w, QPoint at) { Wheel(w, at, QPoint(0, -120), Qt::ShiftModifier); }},
     };
     return gestures;
 }

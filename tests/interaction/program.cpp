@@ -6,9 +6,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPlainTextEdit>
+#include <QSpontaneKeyEvent>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <filesystem>
 #include <map>
 
@@ -210,4 +212,11 @@ void ExpectOnlyWhatTheInputOpens(const SSweptInput& input, const std::vector<SCl
         EXPECT_TRUE(expected) << input.input << " in " << input.target << " opened " << window.kind << " \""
                               << window.title << "\" " << window.text;
     }
+}
+
+void Wheel(QWidget* widget, QPoint at, QPoint angleDelta, Qt::KeyboardModifiers modifiers) {
+    QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), angleDelta, Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    qApp->notify(widget, &event);
 }

@@ -9,6 +9,7 @@
 
 #include <QPoint>
 #include <QPointer>
+#include <Qt>
 #include <functional>
 #include <string>
 #include <vector>
@@ -99,6 +100,10 @@ void ExpectOnlyWhatTheInputOpens(const SSweptInput& input, const std::vector<SCl
 // Moves the pointer onto a point of a widget, from a point beside it: a move onto the point where the
 // pointer already rests is no move, and the widget would hear nothing.
 void PointAt(QWidget* widget, QPoint at);
+
+// A wheel turn over a point of a widget, as the window system hands it over: angleDelta (0, 120) is a
+// notch away from the user, (120, 0) one to the side.
+void Wheel(QWidget* widget, QPoint at, QPoint angleDelta, Qt::KeyboardModifiers modifiers);
 
 // How long a test waits for what the program does on its timers (a tip, the search, a list): a loaded
 // machine may be slow, and a wait that ends early costs nothing.
