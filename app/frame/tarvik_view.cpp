@@ -121,17 +121,21 @@ void CTarvikView::Relayout() {
 
 void CTarvikView::FitZoom() {
     if (!m_report || !m_paperKnown || m_widthFactor == 0.0) return;
-    if (m_doc.GetZoomMode() == 0) m_preview->SetPreviewScale(m_widthFactor * width());
-    else if (m_doc.GetZoomMode() == 1) m_preview->SetPreviewScale(m_heightFactor * height());
+    // The paper and a scroll bar beside it fill the view's width or height.
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    if (m_doc.GetZoomMode() == 0) m_preview->SetPreviewScale(m_widthFactor * (width() - bar));
+    else if (m_doc.GetZoomMode() == 1) m_preview->SetPreviewScale(m_heightFactor * (height() - bar));
 }
 
 void CTarvikView::OnPreviewLayout() {
     QRect paper;
     if (!m_preview->GetPaperRectangle(paper) || paper.width() <= 0 || paper.height() <= 0) return;
-    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    // Scale per pixel of paper, which the scale changes in proportion. A factor per pixel of paper and
+    // scroll bar did not: a fit made after a small view (a small scale) fell short of the view, and the
+    // zoom shown after a resize depended on the sizes before.
     const double scale = m_preview->GetPreviewScale();
-    m_widthFactor = scale / (paper.width() + bar);
-    m_heightFactor = scale / (paper.height() + bar);
+    m_widthFactor = scale / paper.width();
+    m_heightFactor = scale / paper.height();
     m_paperKnown = true;
 }
 

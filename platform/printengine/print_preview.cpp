@@ -27,6 +27,12 @@ CPrintPreview::CPrintPreview(QWidget* parent) : QAbstractScrollArea(parent) {
 
 void CPrintPreview::SetDocument(const CPrintDocument* document) {
     m_document = document;
+    // A document with fewer pages: its last page is read, from its top.
+    const int count = m_document ? m_document->GetPageCount() : 0;
+    if (count > 0 && m_anchorPage > count) {
+        m_anchorPage = count;
+        m_anchorAtTop = true;
+    }
     RefreshPreview();
 }
 
@@ -89,27 +95,59 @@ void CPrintPreview::Relayout() {
         height = last.bottom() + 1 + kGap;
         for (int i = 0; i < count; ++i) width = std::max(width, PageRect(i).width() + 2 * kGap);
     }
+    // New ranges may cut the bars' values; that is no scroll of the user's.
+    m_placing = true;
     horizontalScrollBar()->setRange(0, std::max(0, width - viewport()->width()));
     horizontalScrollBar()->setPageStep(viewport()->width());
     verticalScrollBar()->setRange(0, std::max(0, height - viewport()->height()));
     verticalScrollBar()->setPageStep(viewport()->height());
     verticalScrollBar()->setSingleStep(std::max(1, viewport()->height() / 20));
+    m_placing = false;
+    PlaceAtAnchor();
     if (onLayoutChanged) onLayoutChanged();
     CheckPage();
 }
 
+void CPrintPreview::TakeAnchor() {
+    const int count = m_document ? m_document->GetPageCount() : 0;
+    if (count == 0) return;
+    // The page under the upper third of the view, or the nearest page above that point.
+    const int probe = verticalScrollBar()->value() + viewport()->height() / 3;
+    int page = 1;
+    for (int i = 0; i < count; ++i) {
+        if (PageRect(i).top() <= probe) page = i + 1;
+    }
+    const QRect rect = PageRect(page - 1);
+    m_anchorPage = page;
+    m_anchorAtTop = false;
+    m_anchorShare = static_cast<double>(probe - rect.top()) / (rect.height() + kGap);
+}
+
+void CPrintPreview::PlaceAtAnchor() {
+    const int count = m_document ? m_document->GetPageCount() : 0;
+    if (count == 0) return;
+    const QRect rect = PageRect(std::min(m_anchorPage, count) - 1);
+    const int value =
+        m_anchorAtTop ? rect.top() - kGap
+                      : rect.top() + static_cast<int>(std::lround(m_anchorShare * (rect.height() + kGap))) -
+                            viewport()->height() / 3;
+    m_placing = true;
+    verticalScrollBar()->setValue(value);
+    m_placing = false;
+}
+
 void CPrintPreview::SetPreviewScale(double scale) {
     if (!std::isfinite(scale)) return;
-    const int page = GetCurrentPage();
     m_scale = std::clamp(scale, 0.05, 8.0);
     Relayout();
-    if (page > 0) ShowPreviewPage(page);
     UpdatePages();
 }
 
 bool CPrintPreview::ShowPreviewPage(int page) {
     if (!m_document || page < 1 || page > m_document->GetPageCount()) return false;
-    verticalScrollBar()->setValue(PageRect(page - 1).top() - kGap);
+    m_anchorPage = page;
+    m_anchorAtTop = true;
+    PlaceAtAnchor();
     CheckPage();
     UpdatePages();
     return true;
@@ -140,13 +178,7 @@ bool CPrintPreview::ScrollPreview(int command) {
 int CPrintPreview::GetCurrentPage() const {
     const int count = m_document ? m_document->GetPageCount() : 0;
     if (count == 0) return 0;
-    // The page under the upper third of the view, or the nearest page above that point.
-    const int probe = verticalScrollBar()->value() + viewport()->height() / 3;
-    int current = 1;
-    for (int i = 0; i < count; ++i) {
-        if (PageRect(i).top() <= probe) current = i + 1;
-    }
-    return current;
+    return std::clamp(m_anchorPage, 1, count);
 }
 
 bool CPrintPreview::GetPaperRectangle(QRect& rect) const {
@@ -201,8 +233,9 @@ void CPrintPreview::resizeEvent(QResizeEvent* event) {
     Relayout();
 }
 
-void CPrintPreview::scrollContentsBy(int, int) {
+void CPrintPreview::scrollContentsBy(int, int dy) {
     viewport()->update();
+    if (dy != 0 && !m_placing) TakeAnchor();
     CheckPage();
 }
 

@@ -2,6 +2,11 @@
 // The on-screen preview of a print document: its pages one below the other on a grey desk, at a scale
 // (1 = paper size on a screen of the widget's logical resolution), scrolled by the bars, the wheel and
 // the keys. The owner hears of page and layout changes through callbacks.
+//
+// The current page is the page the user reads: the one a move to a page went to, or after a scroll the
+// page under the upper third of the view. A new scale, size or document keeps it where it stood in the
+// view; it is never worked out again from where the pages then happen to lie (all of them fit in the view
+// at a small scale, and the upper third then lies on another page).
 
 #include <functional>
 #include <vector>
@@ -35,7 +40,7 @@ public:
     bool ShowPreviewPage(int page);
     // One of the scroll commands; false for any other number.
     bool ScrollPreview(int command);
-    // The page most of the view shows (0 without pages).
+    // The page read (0 without pages).
     int GetCurrentPage() const;
     // The current page's paper on the widget, in viewport coordinates; false without pages.
     bool GetPaperRectangle(QRect& rect) const;
@@ -58,6 +63,10 @@ protected:
 private:
     void Relayout();
     void CheckPage();
+    // The current page and where it stands, taken from the scroll bar after a scroll.
+    void TakeAnchor();
+    // Scrolls to where the current page stood.
+    void PlaceAtAnchor();
     // The pages' rectangles on the viewport, of those it shows.
     std::vector<QRect> ShownPageRects() const;
     // Asks for the pages to be painted again; the whole viewport only when the pages have moved since
@@ -67,6 +76,12 @@ private:
     const CPrintDocument* m_document = nullptr;
     double m_scale = 1.0;
     int m_lastPage = 0;
+    // The current page and where it stands: its top at the view's top, or the upper third of the view at
+    // this share of the page and the gap below it.
+    int m_anchorPage = 1;
+    bool m_anchorAtTop = true;
+    double m_anchorShare = 0.0;
+    bool m_placing = false;  // the bars are being set by the layout, not by a scroll
     QSize m_updatedSize;
     std::vector<QRect> m_updatedPages;
 };

@@ -1,5 +1,6 @@
 // The drawing as a user reads it, on the running program: the File tab's page pictures against the pages
-// that print and export when a second copy hands another airplane over, and the wheel over a zoomed page.
+// that print and export when a second copy hands another airplane over, the wheel over a zoomed page, and
+// the page read across a resize of the window and a change of the zoom.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <cmath>
 
 #include "app/document/tarvik_doc.h"
+#include "app/frame/main_frame.h"
 #include "app/frame/tarvik_view.h"
 #include "app/startup/single_instance.h"
 #include "platform/printengine/print_document.h"
@@ -144,6 +146,43 @@ TEST(Preview, TheWheelScrollsAZoomedPageTheWayItTurns) {
     for (int i = 0; i < 200 && PageAt(preview, 0) == 3; ++i)
         Wheel(area, middle, QPoint(0, -120), Qt::NoModifier);
     EXPECT_EQ(PageAt(preview, 0), 4);
+    program.Doc().OnCommand(DocumentCommand::kZoomHeight);
+}
+
+// The page read stays shown when the window is made small and large again, and when the zoom goes down to
+// its least and up to its most.
+TEST(Preview, ThePageReadStaysShownAcrossAResizeAndAZoom) {
+    CProgramUnderTest& program = CProgramUnderTest::Get();
+    program.Bring(Tab::kOverview, kB767);
+    CMainFrame& frame = program.Frame();
+    CPrintPreview& preview = *program.View().GetPreview();
+    QWidget* area = preview.viewport();
+    ASSERT_GE(program.View().GetReportDocument()->GetPageCount(), 3);
+    program.Doc().OnCommand(DocumentCommand::kZoomHeight);
+    QTest::keyClick(&preview, Qt::Key_Home);
+    ASSERT_EQ(PageAtCentre(preview), 1);
+    const double fitted = preview.GetPreviewScale();
+
+    const QSize size = frame.size();
+    frame.resize(400, 300);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return preview.GetPreviewScale() < 0.99 * fitted; }, kPatienceMs));
+    EXPECT_EQ(PageAtCentre(preview), 1) << "small";
+    frame.resize(size);
+    // Fitted again to the same height (up to the rounding of the paper to pixels).
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return std::abs(preview.GetPreviewScale() - fitted) < 0.01 * fitted; }, kPatienceMs));
+    EXPECT_EQ(PageAtCentre(preview), 1) << "after the resize";
+    EXPECT_TRUE(PageTopAtTop(preview, 1)) << "after the resize";
+
+    const QPoint middle = area->rect().center();
+    for (int i = 0; i < 200 && preview.GetPreviewScale() > 0.05; ++i)
+        Wheel(area, middle, QPoint(0, -120), Qt::ControlModifier);
+    ASSERT_EQ(preview.GetPreviewScale(), 0.05);
+    for (int i = 0; i < 200 && preview.GetPreviewScale() < 8.0; ++i)
+        Wheel(area, middle, QPoint(0, 120), Qt::ControlModifier);
+    ASSERT_EQ(preview.GetPreviewScale(), 8.0);
+    EXPECT_EQ(PageAtCentre(preview), 1) << "after the zoom";
+    EXPECT_TRUE(PageTopAtTop(preview, 1)) << "after the zoom";
     program.Doc().OnCommand(DocumentCommand::kZoomHeight);
 }
 
