@@ -1,31 +1,62 @@
-// Report output. Painting: a block of n lines and arcs fitted and written by the drawing painter, then
-// replayed onto a page image, against bare QPainter drawing the same lines and arcs (at the same page
-// positions) onto an image of the same size; both sides' dark pixels are counted as their answer. Text
-// measuring: our metrics per call against a QFontMetricsF kept ready. PDF: the five-page sample report
-// written and encrypted, against Qt writing the same pages unencrypted.
+// Report output, each against the least work that does the same job with Qt (and qpdf) alone, both sides in
+// every iteration, one after the other, in the processor time of the whole program; "ratio" = ours /
+// reference, and the Time column is ours. Both sides' answers are compared after the rounds, and a
+// benchmark whose sides disagree stops. Each side runs in a function of its own, kept out of line, so that
+// an instruction profile tells them apart.
+//
+// Painting: a block of n lines and arcs fitted into a frame and written by the drawing painter, then
+// replayed onto a 150 dpi page image, against bare QPainter fitting the same lines and arcs into the same
+// frame and drawing them (Qt's own arcs) onto an image of the same size. Our arcs are chords within 0.8
+// page units of the circle and our page positions whole tenths of a millimetre, so the pictures are
+// compared by their ink: every clearly inked pixel of one must have ink within a pixel of it in the other.
+// Goal: ratio within 1.5.
+//
+// Text measuring: our metrics measuring each sample text, against a QFontMetricsF kept ready measuring
+// the same UTF-8 texts; every width must be the same.
+//
+// PDF: the five-page sample report written and encrypted, against Qt's PDF writer drawing the same pages
+// with plain QPainter calls and qpdf adding author and creator and encrypting with the same settings;
+// both files must open without a password and agree in encryption (revision, permissions, owner key),
+// author, creator, page boxes and every page's decoded contents.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
 
-#include <cmath>
-#include <random>
-#include <vector>
+#include <qpdf/Buffer.hh>
+#include <qpdf/Pl_Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFWriter.hh>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <random>
+#include <string>
+#include <vector>
 
-#include "geometry/entities/arc_descriptor.h"
+#include "bench/bare_page_painter.h"
+#include "geometry/entities/block_descriptor.h"
 #include "platform/printengine/print_output.h"
 #include "platform/printengine/qt_text.h"
 #include "report/vpe_painter.h"
 #include "tests/report/sample_report.h"
 #include "tests/support/dark_pixels.h"
+#include "tests/support/thread_time.h"
 
 namespace {
 
 constexpr double kDpi = 150.0;
+// The drawing's frame on the page, in tenths of a millimetre.
+constexpr int kFrameLeft = 100, kFrameTop = 100, kFrameRight = 2000, kFrameBottom = 2870;
 
 void EnsureApplication() {
     static QApplication* app = [] {
@@ -36,6 +67,13 @@ void EnsureApplication() {
         return new QApplication(argc, argv);
     }();
     (void)app;
+}
+
+void Report(benchmark::State& state, double ours, double reference) {
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ours_ms"] = 1000 * ours / n;
+    state.counters["reference_ms"] = 1000 * reference / n;
+    state.counters["ratio"] = ours / reference;
 }
 
 CBlockDescriptor RandomBlock(int64_t n) {
@@ -56,71 +94,146 @@ CBlockDescriptor RandomBlock(int64_t n) {
     return block;
 }
 
-void BM_PainterOntoImage(benchmark::State& state) {
-    EnsureApplication();
-    const CBlockDescriptor block = RandomBlock(state.range(0));
-    QImage image;
-    for (auto _ : state) {
-        CPrintDocument doc(std::make_shared<CFixedFontMetrics>());
-        doc.StartPage();
-        CVpePainter painter(doc);
-        painter.SetFrame(100, 100, 2000, 2870);
-        painter.SetBlock(block);
-        painter.Paint();
-        image = RenderPageImage(doc, 1, kDpi);
-        benchmark::DoNotOptimize(image.constBits());
-    }
-    state.counters["dark_pixels"] = static_cast<double>(DarkPixels(image));
-    state.SetComplexityN(state.range(0));
-}
-
-void BM_Reference_BareQPainter(benchmark::State& state) {
-    EnsureApplication();
-    const CBlockDescriptor block = RandomBlock(state.range(0));
-    // The same fit as the painter's, worked out once: page positions of every line and arc.
-    CPrintDocument fitDoc(std::make_shared<CFixedFontMetrics>());
-    CVpePainter fit(fitDoc);
-    fit.SetFrame(100, 100, 2000, 2870);
-    fit.SetBlock(block);
-    const double s = fit.GetScale();
-    const double ox = fit.GetOriginX(), oy = fit.GetOriginY();
-    std::vector<QLineF> lines;
+// The reference painting: each three-point arc becomes Qt's arc of its circle, the block's extents (arcs
+// by the quadrant points they pass) are fitted into the frame centred, as the painter fits, and every
+// line and arc is drawn with Qt's antialiased pen of one page unit.
+[[gnu::noinline]] QImage BareQPainterPicture(const CBlockDescriptor& block) {
     struct SArc {
-        QRectF rect;
-        int start, span;
+        double cx, cy, r, start, sweep;  // radians, counter-clockwise positive
     };
+    constexpr double kPi = 3.14159265358979323846;
     std::vector<SArc> arcs;
+    double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
+    const auto grow = [&](double x, double y) {
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    };
+    for (const CCadEntity& e : block.m_entities) {
+        if (e.GetKind() == kEntityLine) {
+            grow(e.m_geometry.line.fromX, e.m_geometry.line.fromY);
+            grow(e.m_geometry.line.toX, e.m_geometry.line.toY);
+            continue;
+        }
+        const SThreePointArc& a = e.m_geometry.arc;
+        const double bx = a.throughX - a.startX, by = a.throughY - a.startY;
+        const double qx = a.endX - a.startX, qy = a.endY - a.startY;
+        const double d = 2 * (bx * qy - by * qx);
+        const double ux = (qy * (bx * bx + by * by) - by * (qx * qx + qy * qy)) / d;
+        const double uy = (bx * (qx * qx + qy * qy) - qx * (bx * bx + by * by)) / d;
+        const double cx = a.startX + ux, cy = a.startY + uy, r = std::hypot(ux, uy);
+        const auto angle = [&](double x, double y) { return std::atan2(y - cy, x - cx); };
+        const auto ccw = [&](double from, double to) { return std::fmod(to - from + 4 * kPi, 2 * kPi); };
+        const double start = angle(a.startX, a.startY);
+        double sweep = ccw(start, angle(a.endX, a.endY));
+        if (ccw(start, angle(a.throughX, a.throughY)) > sweep) sweep -= 2 * kPi;
+        arcs.push_back({cx, cy, r, start, sweep});
+        grow(a.startX, a.startY);
+        grow(a.endX, a.endY);
+        for (int quadrant = 0; quadrant < 4; ++quadrant) {
+            const double at = quadrant * kPi / 2;
+            const double along = sweep >= 0 ? ccw(start, at) : ccw(at, start);
+            if (along <= std::fabs(sweep)) grow(cx + r * std::cos(at), cy + r * std::sin(at));
+        }
+    }
+    const double fw = kFrameRight - kFrameLeft, fh = kFrameBottom - kFrameTop;
+    const double scale = std::min(fw / (maxX - minX), fh / (maxY - minY));
+    const double left = kFrameLeft + (fw - (maxX - minX) * scale) / 2;
+    const double top = kFrameTop + (fh - (maxY - minY) * scale) / 2;
+    const auto page = [&](double x, double y) {
+        return QPointF(left + (x - minX) * scale, top + (maxY - y) * scale);
+    };
+
+    QImage image(static_cast<int>(2100 * kDpi / 254.0), static_cast<int>(2970 * kDpi / 254.0),
+                 QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.scale(kDpi / 254.0, kDpi / 254.0);
+    QPen pen(Qt::black);
+    pen.setWidthF(1.0);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    p.setPen(pen);
+    auto arc = arcs.begin();
     for (const CCadEntity& e : block.m_entities) {
         if (e.GetKind() == kEntityLine) {
             const SCadLine& l = e.m_geometry.line;
-            lines.emplace_back(ox + l.fromX * s, oy - l.fromY * s, ox + l.toX * s, oy - l.toY * s);
-        } else {
-            CBlockDescriptorArc arc(e.m_geometry.arc);
-            arc.CalcCentre();
-            const double r = arc.GetRadius() * s;
-            const QPointF c(ox + arc.GetCentre().x * s, oy - arc.GetCentre().y * s);
-            arcs.push_back({QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), 0, 180 * 16});
+            p.drawLine(page(l.fromX, l.fromY), page(l.toX, l.toY));
+            continue;
+        }
+        const double r = arc->r * scale;
+        const QPointF c = page(arc->cx, arc->cy);
+        p.drawArc(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r),
+                  static_cast<int>(std::lround(arc->start * 2880 / kPi)),
+                  static_cast<int>(std::lround(arc->sweep * 2880 / kPi)));
+        ++arc;
+    }
+    p.end();
+    return image;
+}
+
+// Pixels of `a` inked at least a quarter that have no ink at all within `radius` pixels in `b`.
+int64_t InkMissing(const QImage& a, const QImage& b, int radius) {
+    const int w = b.width(), h = b.height();
+    // Ink of b spread over the radius, along the rows and then the columns.
+    std::vector<uint8_t> rows(static_cast<size_t>(w) * h, 0), near(rows.size(), 0);
+    for (int y = 0; y < h; ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < w; ++x) {
+            if (qGray(line[x]) >= 255) continue;
+            for (int i = std::max(0, x - radius); i <= std::min(w - 1, x + radius); ++i)
+                rows[size_t(y) * w + i] = 1;
         }
     }
-    const int width = static_cast<int>(2100 * kDpi / 254.0), height = static_cast<int>(2970 * kDpi / 254.0);
-    QImage image;
-    for (auto _ : state) {
-        image = QImage(width, height, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing, true);
-        p.scale(kDpi / 254.0, kDpi / 254.0);
-        QPen pen(Qt::black);
-        pen.setWidthF(1.0);
-        pen.setCapStyle(Qt::FlatCap);
-        p.setPen(pen);
-        for (const QLineF& l : lines) p.drawLine(l);
-        for (const SArc& a : arcs) p.drawArc(a.rect, a.start, a.span);
-        p.end();
-        benchmark::DoNotOptimize(image.constBits());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (rows[size_t(y) * w + x])
+                for (int j = std::max(0, y - radius); j <= std::min(h - 1, y + radius); ++j)
+                    near[size_t(j) * w + x] = 1;
+    int64_t missing = 0;
+    for (int y = 0; y < std::min(h, a.height()); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        for (int x = 0; x < std::min(w, a.width()); ++x)
+            missing += qGray(line[x]) < 192 && !near[size_t(y) * w + x];
     }
+    return missing;
+}
+
+// Our painting: the painter fits the block and writes it into a page, which is replayed onto an image.
+[[gnu::noinline]] QImage PainterPicture(const CBlockDescriptor& block) {
+    CPrintDocument doc(std::make_shared<CFixedFontMetrics>());
+    doc.StartPage();
+    CVpePainter painter(doc);
+    painter.SetFrame(kFrameLeft, kFrameTop, kFrameRight, kFrameBottom);
+    painter.SetBlock(block);
+    painter.Paint();
+    return RenderPageImage(doc, 1, kDpi);
+}
+
+void BM_PainterOntoImage_VsBareQPainter(benchmark::State& state) {
+    EnsureApplication();
+    const CBlockDescriptor block = RandomBlock(state.range(0));
+    QImage image, reference;
+    double oursSeconds = 0, referenceSeconds = 0;
+    for (auto _ : state) {
+        double start = ProcessSeconds();
+        image = PainterPicture(block);
+        const double ours = ProcessSeconds() - start;
+        oursSeconds += ours;
+        state.SetIterationTime(ours);
+
+        start = ProcessSeconds();
+        reference = BareQPainterPicture(block);
+        referenceSeconds += ProcessSeconds() - start;
+    }
+    if (image.size() != reference.size()) return state.SkipWithError("the pictures differ in size");
+    const int64_t missing = InkMissing(image, reference, 1) + InkMissing(reference, image, 1);
     state.counters["dark_pixels"] = static_cast<double>(DarkPixels(image));
-    state.SetComplexityN(state.range(0));
+    state.counters["reference_dark_pixels"] = static_cast<double>(DarkPixels(reference));
+    if (missing > 0) return state.SkipWithError("the pictures differ: ink of one side missing in the other");
+    Report(state, oursSeconds, referenceSeconds);
 }
 
 const std::vector<std::string>& SampleTexts() {
@@ -129,35 +242,140 @@ const std::vector<std::string>& SampleTexts() {
     return texts;
 }
 
-void BM_MeasureText(benchmark::State& state) {
+// The widths of the sample texts, ours: a font and its metrics made for each call, as the print engine
+// measures.
+[[gnu::noinline]] void OurWidths(const IFontMetrics& metrics, const SFontSpec& font,
+                                 std::vector<int>& widths) {
+    for (size_t i = 0; i < SampleTexts().size(); ++i) widths[i] = metrics.TextWidth(font, SampleTexts()[i]);
+}
+
+// The same widths from Qt's metrics of that font, kept ready.
+[[gnu::noinline]] void ReadyQtWidths(const QFontMetricsF& metrics, std::vector<int>& widths) {
+    for (size_t i = 0; i < SampleTexts().size(); ++i) {
+        const std::string& text = SampleTexts()[i];
+        widths[i] = static_cast<int>(std::ceil(
+            metrics.horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())))));
+    }
+}
+
+void BM_MeasureText_VsReadyQtMetrics(benchmark::State& state) {
     EnsureApplication();
+    // Each side measures every sample text this many times a round: enough calls that reading the clock
+    // is lost in them.
+    constexpr int kRepeats = 20;
     const auto metrics = MakeQtFontMetrics();
     SFontSpec font;
     font.points = 9;
-    size_t i = 0;
-    int64_t sum = 0;
-    for (auto _ : state) sum += metrics->TextWidth(font, SampleTexts()[i++ % SampleTexts().size()]);
-    benchmark::DoNotOptimize(sum);
-}
-
-void BM_Reference_CachedQtMetrics(benchmark::State& state) {
-    EnsureApplication();
     QImage device(1, 1, QImage::Format_ARGB32);
     device.setDotsPerMeterX(10000);
     device.setDotsPerMeterY(10000);
-    SFontSpec font;
-    font.points = 9;
-    const QFontMetricsF metrics(MakeQtFont(font, device.logicalDpiY()), &device);
-    std::vector<QString> texts;
-    for (const std::string& t : SampleTexts()) texts.push_back(QString::fromStdString(t));
-    size_t i = 0;
-    int64_t sum = 0;
-    for (auto _ : state)
-        sum += static_cast<int64_t>(std::ceil(metrics.horizontalAdvance(texts[i++ % texts.size()])));
-    benchmark::DoNotOptimize(sum);
+    const QFontMetricsF ready(MakeQtFont(font, device.logicalDpiY()), &device);
+    std::vector<int> ours(SampleTexts().size()), reference(SampleTexts().size());
+    double oursSeconds = 0, referenceSeconds = 0;
+    for (auto _ : state) {
+        double start = ProcessSeconds();
+        for (int k = 0; k < kRepeats; ++k) OurWidths(*metrics, font, ours);
+        const double one = ProcessSeconds() - start;
+        oursSeconds += one;
+        state.SetIterationTime(one);
+
+        start = ProcessSeconds();
+        for (int k = 0; k < kRepeats; ++k) ReadyQtWidths(ready, reference);
+        referenceSeconds += ProcessSeconds() - start;
+        if (ours != reference) return state.SkipWithError("the widths differ");
+    }
+    const double calls =
+        static_cast<double>(state.iterations()) * kRepeats * static_cast<double>(SampleTexts().size());
+    state.counters["ours_us_per_call"] = 1e6 * oursSeconds / calls;
+    state.counters["reference_us_per_call"] = 1e6 * referenceSeconds / calls;
+    state.counters["ratio"] = oursSeconds / referenceSeconds;
 }
 
-void BM_PdfEncrypted(benchmark::State& state) {
+// The reference PDF: Qt's writer with each page's paper, the pages drawn by plain QPainter calls, then
+// qpdf giving it author and creator and encrypting it for printing only (no user password), passing Qt's
+// compressed streams through.
+[[gnu::noinline]] bool BarePdf(const std::vector<SPrintPage>& pages, const bare_page::Pictures& pictures,
+                               const SPdfOptions& options, std::vector<char>& out, std::string& error) {
+    const auto layout = [](const SPrintPage& page) {
+        const QPageSize paper(
+            QSizeF(std::min(page.width, page.height) / 10.0, std::max(page.width, page.height) / 10.0),
+            QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+        return QPageLayout(paper, page.width > page.height ? QPageLayout::Landscape : QPageLayout::Portrait,
+                           QMarginsF(0, 0, 0, 0));
+    };
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPdfVersion(QPagedPaintDevice::PdfVersion_1_4);
+        writer.setCreator(QString::fromStdString(options.creator));
+        writer.setResolution(1200);
+        writer.setPageLayout(layout(pages[0]));
+        QPainter painter(&writer);
+        for (size_t i = 0; i < pages.size(); ++i) {
+            if (i > 0) {
+                writer.setPageLayout(layout(pages[i]));
+                writer.newPage();
+            }
+            painter.resetTransform();
+            painter.scale(1200 / 254.0, 1200 / 254.0);
+            bare_page::PaintPage(painter, pages[i], pictures);
+        }
+    }
+    try {
+        QPDF pdf;
+        pdf.setSuppressWarnings(true);
+        pdf.processMemoryFile("reference.pdf", buffer.data().constData(),
+                              static_cast<size_t>(buffer.data().size()));
+        QPDFObjectHandle info = pdf.getTrailer().getKey("/Info");
+        info.replaceKey("/Author", QPDFObjectHandle::newUnicodeString(options.author));
+        info.replaceKey("/Creator", QPDFObjectHandle::newUnicodeString(options.creator));
+        QPDFWriter writer(pdf);
+        writer.setOutputMemory();
+        writer.setObjectStreamMode(qpdf_o_disable);
+        writer.setDecodeLevel(qpdf_dl_none);
+        writer.setMinimumPDFVersion("1.4");
+        writer.setR3EncryptionParametersInsecure("", options.ownerPassword.c_str(), false, false, false,
+                                                 false, false, false, qpdf_r3p_full);
+        writer.write();
+        const std::shared_ptr<Buffer> written = writer.getBufferSharedPointer();
+        const char* data = reinterpret_cast<const char*>(written->getBuffer());
+        out.assign(data, data + written->getSize());
+        return true;
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+}
+
+// What a reader of the file sees, opened without a password: encryption, author, creator, and each page's
+// box and decoded contents. Empty when the file does not open so.
+std::string PdfAnswer(const std::vector<char>& file) {
+    try {
+        QPDF pdf;
+        pdf.setSuppressWarnings(true);
+        pdf.processMemoryFile("answer.pdf", file.data(), file.size());
+        int revision = 0, permissions = 0;
+        if (!pdf.isEncrypted(revision, permissions) || !pdf.userPasswordMatched()) return std::string();
+        QPDFObjectHandle info = pdf.getTrailer().getKey("/Info");
+        std::string answer =
+            pdf.getPDFVersion() + " R" + std::to_string(revision) + " P" + std::to_string(permissions) +
+            " O" + pdf.getTrailer().getKey("/Encrypt").getKey("/O").getStringValue() + " " +
+            info.getKey("/Author").getUTF8Value() + " " + info.getKey("/Creator").getUTF8Value();
+        for (QPDFObjectHandle page : pdf.getAllPages()) {
+            Pl_Buffer contents("contents");
+            page.pipePageContents(&contents);
+            const std::unique_ptr<Buffer> bytes(contents.getBuffer());
+            answer += "\n" + page.getKey("/MediaBox").unparse() + "\n";
+            answer.append(reinterpret_cast<const char*>(bytes->getBuffer()), bytes->getSize());
+        }
+        return answer;
+    } catch (const std::exception&) {
+        return std::string();
+    }
+}
+
+void BM_PdfEncrypted_VsBareQtAndQpdf(benchmark::State& state) {
     EnsureApplication();
     CPrintDocument doc;
     BuildSampleReport(doc);
@@ -167,39 +385,47 @@ void BM_PdfEncrypted(benchmark::State& state) {
     options.permissions = 2052;
     options.author = options.creator = "Hangrel 3";
     doc.SetPdfOptions(options);
-    std::vector<char> plain, finished;
+    // The reference decodes the pages' pictures once, as our output keeps the last few it decoded.
+    bare_page::Pictures pictures;
+    for (const SPrintPage& page : doc.Pages())
+        for (const SPageItem& item : page.items)
+            if (const SPagePicture* picture =
+                    item.kind == EPageItemKind::Picture ? doc.FindPicture(item.pictureId) : nullptr) {
+                QImage image;
+                image.loadFromData(picture->encoded.data(), static_cast<int>(picture->encoded.size()));
+                pictures.emplace_back(item.pictureId, image);
+            }
+    std::vector<char> plain, finished, reference;
     std::string error;
+    double oursSeconds = 0, referenceSeconds = 0;
     for (auto _ : state) {
-        if (!RenderPdf(doc, plain, error) || !SecurePdf(doc.GetPdfOptions(), plain, finished, error)) {
-            state.SkipWithError(error.c_str());
-            break;
-        }
-        benchmark::DoNotOptimize(finished.data());
+        double start = ProcessSeconds();
+        if (!RenderPdf(doc, plain, error) || !SecurePdf(doc.GetPdfOptions(), plain, finished, error))
+            return state.SkipWithError(error.c_str());
+        const double ours = ProcessSeconds() - start;
+        oursSeconds += ours;
+        state.SetIterationTime(ours);
+
+        start = ProcessSeconds();
+        if (!BarePdf(doc.Pages(), pictures, options, reference, error))
+            return state.SkipWithError(error.c_str());
+        referenceSeconds += ProcessSeconds() - start;
     }
+    const std::string answer = PdfAnswer(finished);
+    if (answer.empty() || answer != PdfAnswer(reference))
+        return state.SkipWithError("the PDF files differ in what they show or how they are encrypted");
     state.counters["bytes"] = static_cast<double>(finished.size());
+    state.counters["reference_bytes"] = static_cast<double>(reference.size());
+    Report(state, oursSeconds, referenceSeconds);
 }
 
-void BM_Reference_PdfQtUnencrypted(benchmark::State& state) {
-    EnsureApplication();
-    CPrintDocument doc;
-    BuildSampleReport(doc);
-    std::vector<char> plain;
-    std::string error;
-    for (auto _ : state) {
-        if (!RenderPdf(doc, plain, error)) {
-            state.SkipWithError(error.c_str());
-            break;
-        }
-        benchmark::DoNotOptimize(plain.data());
-    }
-    state.counters["bytes"] = static_cast<double>(plain.size());
-}
-
-BENCHMARK(BM_PainterOntoImage)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Reference_BareQPainter)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MeasureText);
-BENCHMARK(BM_Reference_CachedQtMetrics);
-BENCHMARK(BM_PdfEncrypted)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Reference_PdfQtUnencrypted)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PainterOntoImage_VsBareQPainter)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MeasureText_VsReadyQtMetrics)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PdfEncrypted_VsBareQtAndQpdf)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
