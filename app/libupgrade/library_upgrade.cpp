@@ -203,6 +203,11 @@ bool CopyOldEntries(const fs::path& from, const fs::path& to) {
     return !ec;
 }
 
+// The release in the header of the library file in the folder, 0 when there is no readable one.
+int InstalledFileRelease(const fs::path& folder) {
+    return CQODefDBReader::ReadFileRelease((folder / kObjectLibraryFileName).string(), GetLibraryKey());
+}
+
 bool OpenLibraryIn(const fs::path& folder) {
     return CQODefDBReader::OpenObjectLibrary(folder.string(), GetLibraryKey());
 }
@@ -330,9 +335,11 @@ void InstallPackageFiles(CZipPackage& zip, const std::string& packagePath, int s
     }
     if (!SyncFolderTree(staging)) return extractFailed();
     // The new library must open before anything of the old one moves, and be what the package's name
-    // promised: that release, and newer than the installed one (which may have changed while the user was
-    // asked). Trusting the name installed an older library, and offered it again at every start.
-    const int installed = CurrentLibraryRelease(folderText);
+    // promised: that release, and newer than the installed one. Trusting the name installed an older
+    // library, and offered it again at every start. The installed release is the file's as it is now, not
+    // the open library's: another copy of the program may have installed a newer one while the user was
+    // asked, and it must not be replaced by this older one.
+    const int installed = InstalledFileRelease(library);
     const bool wasOpen = IsLibraryOpen();
     CQODefDBReader::CloseLibrary();
     std::string rejected = staging;  // where the new files are when they are not installed
@@ -411,8 +418,7 @@ int CompareProductVersion(const SFileVersionInfo& version, std::uint32_t major, 
 int CurrentLibraryRelease(const std::string& libraryFolder) {
     if (IsLibraryOpen()) return CQODefDBReader::GetReleaseNumber();
     if (libraryFolder.empty()) return 0;
-    return CQODefDBReader::ReadFileRelease((FolderPath(libraryFolder) / kObjectLibraryFileName).string(),
-                                           GetLibraryKey());
+    return InstalledFileRelease(FolderPath(libraryFolder));
 }
 
 void RecoverLibraryInstallation(const std::string& libraryFolder) {

@@ -412,20 +412,35 @@ TEST_F(LibraryUpgradeTest, APackageMustHoldTheLibraryItsNameGives) {
     }
 }
 
-// The installed library is read again before the exchange: one installed while the question was open
-// (by another copy at its start, or by hand) is not replaced by an older package.
+// The installed library file is read again before the exchange: one installed while the question was
+// open (by another copy at its start, or by hand) is not replaced by an older package, in the first pass
+// (no library open) and in the second, where the library opened at the start is older than both.
 TEST_F(LibraryUpgradeTest, ALibraryInstalledWhileAskingIsNotReplacedByAnOlderOne) {
-    CQODefDBReader::CloseLibrary();  // the first pass at start-up
     const std::string newer = LibraryBytes(m_work, 107, "Newer");
-    m_upgrader.onAsk = [&] {
-        CTempSettingsFolder::Write((m_library / kObjectLibraryFileName).string(), newer);
-    };
-    m_upgrader.answers = {kInstallNow};
-    EXPECT_FALSE(Install(GoodPackage(105), 105));
-    EXPECT_EQ(m_upgrader.events, (std::vector<std::string>{"ask 1 notes 105", "same 105 107"}));
-    EXPECT_EQ(ReadFile(m_library / kObjectLibraryFileName), newer);
-    EXPECT_EQ(ReadFile(m_library / kLibraryReleaseNotesFileName), "old notes");
-    EXPECT_EQ(LeftoversBesideLibrary(), std::vector<std::string>{});
+    for (const bool libraryOpen : {false, true}) {
+        CQODefDBReader::CloseLibrary();
+        CTempSettingsFolder::Write((m_library / kObjectLibraryFileName).string(), m_oldLibrary);
+        if (libraryOpen) {
+            ASSERT_TRUE(CQODefDBReader::OpenObjectLibrary(m_library.string(), std::string()));
+        }
+        FlushObjectCaches();
+        m_upgrader.onAsk = [&] {
+            CTempSettingsFolder::Write((m_library / kObjectLibraryFileName).string(), newer);
+        };
+        m_upgrader.answers = {kInstallNow};
+        m_upgrader.events.clear();
+        EXPECT_FALSE(Install(GoodPackage(105), 105)) << libraryOpen;
+        EXPECT_EQ(m_upgrader.events, (std::vector<std::string>{"ask 1 notes 105", "same 105 107"}))
+            << libraryOpen;
+        EXPECT_TRUE(ReadFile(m_library / kObjectLibraryFileName) == newer) << libraryOpen;
+        EXPECT_EQ(ReadFile(m_library / kLibraryReleaseNotesFileName), "old notes") << libraryOpen;
+        EXPECT_EQ(LeftoversBesideLibrary(), std::vector<std::string>{}) << libraryOpen;
+        if (libraryOpen) {
+            // The library is open again, on the newer files.
+            EXPECT_EQ(CQODefDBReader::GetReleaseNumber(), 107);
+            EXPECT_EQ(Designation(), "Newer");
+        }
+    }
 }
 
 // The new library folder has the old one's access, whatever the installing process's umask and mkdtemp
