@@ -94,15 +94,16 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, st
         problem = std::string("cannot be written: ") + std::strerror(errno);
         return false;
     }
-    // The replacement keeps the access of the file it replaces: its group first, where the user may give
-    // it (colleagues reading through a shared folder's group), since a change of group may clear the
-    // set-group bit that the mode then restores.
+    // The replacement keeps the access of the file it replaces: its group, where the user may give it
+    // (colleagues reading through a shared folder's group), and its mode, but not the set-user-id,
+    // set-group-id or sticky bit, which belonged to the old content, as a write into the file would have
+    // cleared them too.
     if (exists) {
         struct stat made {};
         if (::fstat(fd, &made) == 0 && made.st_gid != old.st_gid)
             (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
     }
-    const bool written = (!exists || ::fchmod(fd, old.st_mode & 07777) == 0) &&
+    const bool written = (!exists || ::fchmod(fd, old.st_mode & 0777) == 0) &&
                          WriteAllBytes(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
     const int writeError = errno;
     const bool closed = ::close(fd) == 0;
@@ -114,9 +115,11 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, st
     if (links == EPathLinks::Follow && exists && old.st_nlink > 1) {
         // A rename would cut the file off from its other names: it is rewritten in place, with the
         // complete new content safely beside it until the file is whole.
+        // The kernel clears the set-id bits of a file written by most users, not by root: cleared here
+        // before the new content goes in, whoever writes.
         const CFileDescriptor out(::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK));
-        if (out.Get() < 0 || !WriteAllBytes(out.Get(), bytes.data(), bytes.size()) ||
-            ::fsync(out.Get()) != 0) {
+        if (out.Get() < 0 || ::fchmod(out.Get(), old.st_mode & 0777) != 0 ||
+            !WriteAllBytes(out.Get(), bytes.data(), bytes.size()) || ::fsync(out.Get()) != 0) {
             problem = std::string("cannot be written in place (the new content is kept in ") + temp +
                       "): " + std::strerror(errno);
             return false;

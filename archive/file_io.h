@@ -16,10 +16,10 @@ enum class EPathLinks { Follow, Name };
 // Replaces the file through a temporary file beside it, flushed to disk, and a rename, so that a crash
 // or a full disk leaves the old file or the new one, never a part. A new file gets the access any new
 // file of the user gets (0666 less the umask, or the folder's default ACL); a replaced file keeps its
-// mode, and its group where the user may give it. With EPathLinks::Follow a symbolic link keeps pointing
-// at the replaced file, and a file with further hard links is rewritten in place instead, after a
-// complete copy of the new content is on disk beside it. The folder is created when missing. On failure
-// the problem says why.
+// mode without the set-user-id, set-group-id and sticky bits, and its group where the user may give it. With
+// EPathLinks::Follow a symbolic link keeps pointing at the replaced file, and a file with further hard links
+// is rewritten in place instead, after a complete copy of the new content is on disk beside it. The folder is
+// created when missing. On failure the problem says why.
 bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, std::string& problem,
                            EPathLinks links = EPathLinks::Follow);
 

@@ -123,9 +123,10 @@ void GiveOwner(const fs::path& path, uid_t owner, gid_t group) {
 
 // What the package brought into the staged folder gets the old library folder's access: a file that
 // replaces a regular file of the old folder takes that file's mode, owner and group (a library readable
-// by all in a folder that others may only pass through, 0711, stays readable by all); anything else the
-// folder's mode (files without the execute and special bits) and its owner and group. The owner first: a
-// change of owner clears the set-id bits.
+// by all in a folder that others may only pass through, 0711, stays readable by all), but never its
+// set-user-id, set-group-id or sticky bit, which belonged to the old content: a root-owned set-user-id
+// file replaced by a package's file of that name ran the package's content as root. Anything else takes
+// the folder's mode (files without the execute and special bits) and its owner and group.
 bool GiveFolderAccess(const fs::path& staging, const fs::path& library, const struct stat& folder) {
     std::error_code ec;
     for (fs::recursive_directory_iterator it(staging, ec), end; it != end; it.increment(ec)) {
@@ -137,7 +138,7 @@ bool GiveFolderAccess(const fs::path& staging, const fs::path& library, const st
         if (fs::is_regular_file(status) && ::lstat(old.c_str(), &replaced) == 0 &&
             S_ISREG(replaced.st_mode)) {
             GiveOwner(it->path(), replaced.st_uid, replaced.st_gid);
-            if (::chmod(it->path().c_str(), replaced.st_mode & 07777) != 0) return false;
+            if (::chmod(it->path().c_str(), replaced.st_mode & 0777) != 0) return false;
             continue;
         }
         GiveOwner(it->path(), folder.st_uid, folder.st_gid);

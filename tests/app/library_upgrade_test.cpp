@@ -498,6 +498,35 @@ TEST_F(LibraryUpgradeTest, TheNewFolderKeepsTheAccessOfTheOldOne) {
     }
 }
 
+// A file of the package that replaces one of the library folder keeps that file's mode without the
+// set-user-id, set-group-id and sticky bits: a root-owned set-user-id helper replaced by the package's
+// ran the package's content as root.
+TEST_F(LibraryUpgradeTest, AReplacedFileLosesItsSetIdBits) {
+    const std::pair<mode_t, mode_t> cases[] = {
+        {04755, 0755}, {02755, 0755}, {06775, 0775}, {01644, 0644}, {0750, 0750}};
+    for (const auto& [old, expected] : cases) {
+        CTempSettingsFolder::Write((m_library / "helper.sh").string(), "#!/bin/sh\necho old\n");
+        ASSERT_EQ(::chmod((m_library / "helper.sh").c_str(), old), 0);
+        const fs::path package =
+            Package("Hgr30.105.libupg.zip", {{kObjectLibraryFileName, LibraryBytes(m_work, 105, "New")},
+                                             {kLibraryIniFileName, Ini(0, 0)},
+                                             {"helper.sh", "#!/bin/sh\necho package\n"}});
+        m_upgrader.answers = {kInstallNow};
+        m_upgrader.events.clear();
+        Install(package, 105);
+        ASSERT_EQ(m_upgrader.events, std::vector<std::string>{"ask 1 105"}) << old;
+        struct stat info {};
+        ASSERT_EQ(::lstat((m_library / "helper.sh").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, expected) << std::oct << old;
+        EXPECT_EQ(ReadFile(m_library / "helper.sh"), "#!/bin/sh\necho package\n");
+        // The next round installs over the old library again.
+        CQODefDBReader::CloseLibrary();
+        CTempSettingsFolder::Write((m_library / kObjectLibraryFileName).string(), m_oldLibrary);
+        ASSERT_TRUE(CQODefDBReader::OpenObjectLibrary(m_library.string(), std::string()));
+        FlushObjectCaches();
+    }
+}
+
 // A library folder that is a link is replaced where it really lies: the link stays, and so do the linked
 // folder's other files; a crash there is mended there.
 TEST_F(LibraryUpgradeTest, ALinkedLibraryFolderIsReplacedWhereItLies) {

@@ -40,7 +40,9 @@ std::string Content(const fs::path& path) {
 }  // namespace
 
 // A new file is as open as the user's umask lets any new file be; a replaced one keeps its own mode,
-// whatever the umask says. Nothing but the file is left in the folder.
+// whatever the umask says, but not the set-user-id, set-group-id or sticky bit of the old content (a
+// root-owned set-user-id file would run the new content as root), also where a file with a second name is
+// rewritten in place. Nothing but the file (and its second name) is left in the folder.
 TEST(ReplaceFileAtomically, NewFilesFollowTheUmaskReplacedOnesKeepTheirMode) {
     const fs::path folder = TestFile("replace-mode");
     const struct {
@@ -50,28 +52,41 @@ TEST(ReplaceFileAtomically, NewFilesFollowTheUmaskReplacedOnesKeepTheirMode) {
     } cases[] = {
         {022, std::nullopt, 0644}, {027, std::nullopt, 0640}, {002, std::nullopt, 0664},
         {077, std::nullopt, 0600}, {077, 0644, 0644},         {022, 0604, 0604},
-        {000, 0600, 0600},
+        {000, 0600, 0600},         {022, 04755, 0755},        {022, 02750, 0750},
+        {022, 06775, 0775},        {022, 01644, 0644},        {022, 02644, 0644},
     };
-    for (const EPathLinks links : {EPathLinks::Follow, EPathLinks::Name}) {
+    const struct {
+        EPathLinks links;
+        bool secondName;  // the old file has a hard link beside it
+    } ways[] = {{EPathLinks::Follow, false}, {EPathLinks::Name, false}, {EPathLinks::Follow, true}};
+    for (const auto& way : ways) {
         for (const auto& c : cases) {
+            if (way.secondName && !c.oldMode) continue;
             fs::remove_all(folder);
             fs::create_directories(folder);
             const fs::path file = folder / "report.pdf";
             if (c.oldMode) {
                 std::ofstream(file) << "old";
                 ASSERT_EQ(::chmod(file.c_str(), *c.oldMode), 0);
+                if (way.secondName) fs::create_hard_link(file, folder / "second");
             }
             std::string problem;
             {
                 const CUmaskGuard mask(c.umask);
-                ASSERT_TRUE(ReplaceFileAtomically(file.string(), "new", problem, links)) << problem;
+                ASSERT_TRUE(ReplaceFileAtomically(file.string(), "new", problem, way.links)) << problem;
             }
             const std::string what = "umask " + std::to_string(c.umask) + ", old mode " +
                                      std::to_string(c.oldMode.value_or(0)) + ", links " +
-                                     std::to_string(static_cast<int>(links));
+                                     std::to_string(static_cast<int>(way.links)) + ", second name " +
+                                     std::to_string(way.secondName);
             EXPECT_EQ(ModeOf(file.string()), c.expected) << what;
             EXPECT_EQ(Content(file), "new") << what;
-            EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << what;
+            EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()),
+                      way.secondName ? 2 : 1)
+                << what;
+            if (way.secondName) {
+                EXPECT_EQ(Content(folder / "second"), "new") << what;
+            }
         }
     }
     fs::remove_all(folder);
