@@ -8,10 +8,8 @@
 
 #include <QClipboard>
 #include <QCursor>
-#include <QDir>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QTemporaryDir>
 #include <QUrl>
 
 #include <cerrno>
@@ -21,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/libupgrade/release_notes.h"
 #include "app/libupgrade/zip_package.h"
 #include "archive/file_io.h"
 #include "library/object_caches.h"
@@ -300,16 +299,6 @@ private:
     bool m_shown = false;
 };
 
-// The release notes extracted for the user stay in a private folder until the program ends.
-std::string ExtractReleaseNotes(CZipPackage& zip) {
-    static const std::unique_ptr<QTemporaryDir> notesRoot = std::make_unique<QTemporaryDir>();
-    if (!notesRoot->isValid()) return std::string();
-    // A folder of its own for every showing: the user may ask more than once.
-    std::string folder = QDir(notesRoot->path()).filePath("XXXXXX").toStdString();
-    if (!mkdtemp(folder.data()) || !zip.ExtractMatching(folder, kReleaseNotesPattern)) return std::string();
-    return (fs::path(folder) / kLibraryReleaseNotesFileName).string();
-}
-
 // Extracts, checks and puts the package in place of the library folder; reports what fails.
 void InstallPackageFiles(CZipPackage& zip, const std::string& packagePath, int source, int release,
                          IQODefLibraryUpgrader& upgrader) {
@@ -485,9 +474,14 @@ bool InstallLibraryPackage(const std::string& packagePath, const SFileVersionInf
     const bool hasNotes = zip.HasMatchingEntry(kReleaseNotesPattern);
     wait.End();
     int answer = upgrader.AskInstall(source, hasNotes, accepted);
+    std::string notes;  // written at the first request; a later one shows them again
     while (answer == kShowReleaseNotes) {
-        const std::string notes = ExtractReleaseNotes(zip);
-        if (!notes.empty()) upgrader.OpenReleaseNotes(notes);
+        if (notes.empty()) notes = WriteReleaseNotes(zip, ProgramReleaseNotesFolder());
+        if (notes.empty()) {
+            upgrader.ReportReleaseNotesUnreadable(source, packagePath);
+        } else {
+            upgrader.OpenReleaseNotes(notes);
+        }
         answer = upgrader.AskInstall(source, hasNotes, accepted);
     }
     if (answer != kInstallNow) return false;
@@ -541,6 +535,7 @@ void CheckClipboardPackage(IQODefLibraryUpgrader& upgrader, const SFileVersionIn
 
 void RunLibraryUpgradePass(IQODefLibraryUpgrader& upgrader, const SFileVersionInfo& version) {
     RecoverLibraryInstallation(upgrader.GetLibraryFolder());
+    RemoveLeftReleaseNotes();
     ScanSharedUpgradeFolder(GetLibraryUpgradeFolder(), upgrader, version);
     CheckClipboardPackage(upgrader, version);
 }

@@ -50,6 +50,8 @@ public:
     // A package newer than the library that cannot be read (damaged, cut short, no ini): it is not
     // installed, and the user learns why nothing was offered.
     virtual void ReportPackageUnreadable(int source, const std::string& packagePath) = 0;
+    // The release notes the user asked for cannot be shown (no notes page, damaged, past their bounds).
+    virtual void ReportReleaseNotesUnreadable(int source, const std::string& packagePath) = 0;
 
 protected:
     ~IQODefLibraryUpgrader() = default;
@@ -85,7 +87,8 @@ int CurrentLibraryRelease(const std::string& libraryFolder);
 // itself is missing and its retired copy is there, the copy is put back.
 void RecoverLibraryInstallation(const std::string& libraryFolder);
 
-// One pass: recovery, the shared folder, then the clipboard.
+// One pass: recovery (of an interrupted installation, and of release notes a killed program left), the
+// shared folder, then the clipboard.
 void RunLibraryUpgradePass(IQODefLibraryUpgrader& upgrader, const SFileVersionInfo& version);
 void ScanSharedUpgradeFolder(const std::string& folder, IQODefLibraryUpgrader& upgrader,
                              const SFileVersionInfo& version);

@@ -81,6 +81,11 @@ std::string CLibraryUpgrader::PackageUnreadableText(int source, const std::strin
            " cannot be read: it is damaged or holds no library.\nIt will not be installed.";
 }
 
+std::string CLibraryUpgrader::ReleaseNotesUnreadableText(int source, const std::string& packagePath) {
+    return "The release notes of the library package \"" + packagePath + "\" found " +
+           PackageSourceText(source) + " cannot be shown: they are missing, damaged or larger than allowed.";
+}
+
 std::string CLibraryUpgrader::AskInstallText(int source, int packageRelease) {
     return Format("Library version 3.%03d was found ", packageRelease) + PackageSourceText(source);
 }
@@ -107,6 +112,10 @@ void CLibraryUpgrader::ReportLoadFailed() { Report(LoadFailedText()); }
 
 void CLibraryUpgrader::ReportPackageUnreadable(int source, const std::string& packagePath) {
     Report(PackageUnreadableText(source, packagePath));
+}
+
+void CLibraryUpgrader::ReportReleaseNotesUnreadable(int source, const std::string& packagePath) {
+    Report(ReleaseNotesUnreadableText(source, packagePath));
 }
 
 int CLibraryUpgrader::AskInstall(int source, bool hasReleaseNotes, int packageRelease) {

@@ -38,6 +38,7 @@ public:
     int AskInstall(int source, bool hasReleaseNotes, int packageRelease) override;
     void OpenReleaseNotes(const std::string& path) override;
     void ReportPackageUnreadable(int source, const std::string& packagePath) override;
+    void ReportReleaseNotesUnreadable(int source, const std::string& packagePath) override;
 
     // The texts the reports and the question show.
     static std::string SameOrOlderText(unsigned packageRelease, unsigned currentRelease);
@@ -47,6 +48,7 @@ public:
     static std::string ExtractFailedText(const std::string& libraryFolder);
     static std::string LoadFailedText();
     static std::string PackageUnreadableText(int source, const std::string& packagePath);
+    static std::string ReleaseNotesUnreadableText(int source, const std::string& packagePath);
     static std::string AskInstallText(int source, int packageRelease);
 
     // One pass with a progress dialog that lives as long as the pass.

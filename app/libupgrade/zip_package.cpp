@@ -114,12 +114,15 @@ bool CZipPackage::HasMatchingEntry(const std::string& pattern) const {
     return false;
 }
 
-bool CZipPackage::ExtractMatching(const std::string& folder, const std::string& pattern) {
-    return Extract(folder, &pattern, {});
+bool CZipPackage::ExtractNamed(const std::string& folder, const std::set<std::string>& names,
+                               std::uint64_t maxBytes, std::size_t maxEntries) {
+    return Extract(folder, [&](const std::string& name) { return names.count(name) != 0; }, maxBytes,
+                   maxEntries, {});
 }
 
 bool CZipPackage::ExtractAll(const std::string& folder, const std::function<void(int)>& progress) {
-    return Extract(folder, nullptr, progress);
+    return Extract(
+        folder, [](const std::string&) { return true; }, kMaxPackageBytes, kMaxPackageEntries, progress);
 }
 
 bool CZipPackage::StatEntry(zip_uint64_t index, SEntry& entry) {
@@ -197,7 +200,8 @@ bool CZipPackage::ReadMatching(const std::string& pattern, std::size_t maxBytes,
     return true;
 }
 
-bool CZipPackage::Extract(const std::string& folder, const std::string* pattern,
+bool CZipPackage::Extract(const std::string& folder, const std::function<bool(const std::string&)>& select,
+                          std::uint64_t maxBytes, std::uint64_t maxEntries,
                           const std::function<void(int)>& progress) {
     m_error.clear();
     const std::int64_t count = NumEntries();
@@ -211,14 +215,14 @@ bool CZipPackage::Extract(const std::string& folder, const std::string* pattern,
     for (std::int64_t i = 0; i < count; ++i) {
         SEntry entry;
         if (!StatEntry(static_cast<zip_uint64_t>(i), entry)) return false;
-        if (pattern && !MatchesWildcard(*pattern, entry.name)) continue;
+        if (!select(entry.name)) continue;
         if (!CheckEntry(entry)) return false;
         if (!names.insert(entry.name).second) return Fail("entry \"" + entry.name + "\" is there twice");
-        if (entry.size > kMaxPackageBytes - total) return Fail("the entries are larger than allowed");
+        if (names.size() > maxEntries) return Fail("too many entries");
+        if (entry.size > maxBytes - total) return Fail("the entries are larger than allowed");
         total += entry.size;
         entries.push_back(std::move(entry));
     }
-    if (pattern && entries.empty()) return Fail("no entry matches");
 
     const fs::path target = folder;
     zip_uint64_t done = 0;

@@ -1,18 +1,20 @@
 #pragma once
-// A library package read as a zip archive: open it, count its entries, extract the entries matching a
-// wildcard into a folder, find the first matching entry, extract every entry with progress.
+// A library package read as a zip archive: open it, count its entries, read one entry into memory,
+// extract named entries into a folder, find the first matching entry, extract every entry with progress.
 //
 // A package is outside input. Before anything is written, every entry an extraction would write is
 // checked: its name must be a plain relative path (no leading "/", no "..", no drive or backslash form,
 // no empty or "." parts), it must be a regular file or a folder (no links, devices or pipes), it must not
-// be encrypted, and its announced size must keep the extraction within kMaxPackageEntries entries and
-// kMaxPackageBytes bytes. One bad entry refuses the extraction as a whole, with nothing written. While
+// be encrypted, and its announced size must keep the extraction within its bounds (kMaxPackageEntries
+// entries and kMaxPackageBytes bytes for the whole package, less for a part of it). One bad entry refuses
+// the extraction as a whole, with nothing written. While
 // writing, an entry that gives more or fewer bytes than announced, or fails its checksum, stops the
 // extraction. Files are created new (never through an existing file or link) in the target folder.
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 
 struct zip;
@@ -34,9 +36,11 @@ public:
     // -1 when no archive is open.
     std::int64_t NumEntries() const;
 
-    // Entries whose names match the pattern ("*" and "?", letters without regard to case), written into
-    // the folder. False when none matches, an entry fails its checks or a write fails.
-    bool ExtractMatching(const std::string& folder, const std::string& pattern);
+    // The entries with exactly these names (those the archive holds), written into the folder: refused
+    // as a whole when one fails the checks, or when they are more than maxEntries or announce more than
+    // maxBytes in all; false too when a write fails.
+    bool ExtractNamed(const std::string& folder, const std::set<std::string>& names, std::uint64_t maxBytes,
+                      std::size_t maxEntries);
     // The content of the one entry whose name matches the pattern, read into memory: refused when its
     // announced size or the bytes it gives pass maxBytes (nothing beyond that is read), when it fails the
     // checks of an extraction, or when a second entry matches.
@@ -55,8 +59,8 @@ private:
     struct SEntry;
     bool StatEntry(std::uint64_t index, SEntry& entry);
     bool CheckEntry(SEntry& entry);
-    bool Extract(const std::string& folder, const std::string* pattern,
-                 const std::function<void(int)>& progress);
+    bool Extract(const std::string& folder, const std::function<bool(const std::string&)>& select,
+                 std::uint64_t maxBytes, std::uint64_t maxEntries, const std::function<void(int)>& progress);
     bool Fail(const std::string& text);
 
     zip* m_archive = nullptr;

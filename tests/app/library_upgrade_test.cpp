@@ -8,18 +8,23 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "app/libupgrade/library_upgrader.h"
+#include "app/libupgrade/release_notes.h"
 #include "app/libupgrade/zip_package.h"
 #include "library/object_caches.h"
 #include "library/object_library_reader.h"
@@ -117,7 +122,15 @@ public:
         if (!answers.empty()) answers.erase(answers.begin());
         return answer;
     }
-    void OpenReleaseNotes(const std::string& path) override { notes.push_back(ReadFile(path)); }
+    void OpenReleaseNotes(const std::string& path) override {
+        notes.push_back(ReadFile(path));
+        notesPaths.push_back(path);
+    }
+    void ReportReleaseNotesUnreadable(int source, const std::string& path) override {
+        Reporting();
+        events.push_back("notes unreadable " + std::to_string(source) + " " +
+                         fs::path(path).filename().string());
+    }
     void ReportPackageUnreadable(int source, const std::string& path) override {
         Reporting();
         events.push_back("unreadable " + std::to_string(source) + " " + fs::path(path).filename().string());
@@ -135,6 +148,7 @@ public:
     std::vector<std::string> events;
     std::vector<int> progress;
     std::vector<std::string> notes;
+    std::vector<std::string> notesPaths;  // where the notes shown were
 };
 
 // Bytes of the regular files below a folder.
@@ -273,6 +287,182 @@ TEST_F(LibraryUpgradeTest, LaterAndReleaseNotesLeaveTheLibrary) {
     EXPECT_EQ(m_upgrader.events.size(), 3u);
     EXPECT_EQ(m_upgrader.notes, (std::vector<std::string>{"new notes", "new notes"}));
     ExpectOldLibrary();
+}
+
+// The names of the files the notes page uses, however the page writes them; only names of the notes'
+// pattern count.
+TEST(ReleaseNotesTest, ThePageNamesTheFilesItUses) {
+    const std::pair<std::string, std::set<std::string>> cases[] = {
+        {"<img src=\"LibraryRelA.png\">", {"LibraryRelA.png"}},
+        {"<img src='./LibraryRelB.png' alt=x>", {"LibraryRelB.png"}},
+        {"<IMG SRC=LibraryRelC.png>", {"LibraryRelC.png"}},
+        {"<style>body{background:url(LibraryRelD.jpg)}</style>", {"LibraryRelD.jpg"}},
+        {"<a href=\"LibraryRel%20E.html?v=2#top\">", {"LibraryRel E.html"}},
+        {"<a href=\"LibraryRelG.png\">LibraryRelG.png</a> <a href=LibraryRelH.css>",
+         {"LibraryRelG.png", "LibraryRelH.css"}},
+        {"<a href=\"images/LibraryRelF.png\">LibraryRelNoDot</a>", {}},
+        {"<a href=\"LibraryRel%2F..%2Fx.html\">", {"LibraryRel/../x.html"}},
+        {"<a href=\"LibraryRel%zz.html%4\">", {"LibraryRel%zz.html%4"}},
+        {"", {}},
+    };
+    for (const auto& [page, names] : cases) EXPECT_EQ(ReleaseNotesReferences(page), names) << page;
+}
+
+// The release notes are their page, read within its bound, and the files of the package it names, within
+// theirs: entries of the notes' pattern that the page does not name (a padding of many megabytes that packs
+// small) are never written. Asked for twice, the notes are written once. Notes that cannot be shown within
+// their bounds are told, and nothing of them is left.
+TEST_F(LibraryUpgradeTest, ReleaseNotesAreThePageAndWhatItUsesWithinTheirBounds) {
+    const fs::path temporary = m_work / "tmp";
+    fs::create_directories(temporary);
+    const CEnvironmentGuard tmpGuard("TMPDIR", temporary.string());
+    ProgramReleaseNotesFolder().Remove();  // made anew in this temporary folder
+    const SZipEntry library{kObjectLibraryFileName, LibraryBytes(m_work, 105, "New")};
+    const SZipEntry ini{kLibraryIniFileName, Ini(0, 0)};
+    const SZipEntry padding{"LibraryRelPadding.bin", std::string(16 << 20, '\0')};
+    const std::string page = "<img src=\"LibraryRelLogo.png\"><a href='./LibraryRelMore.html#new'>more</a>";
+    std::vector<SZipEntry> tooMany = {library, ini};
+    std::string tooManyPage;
+    for (std::size_t i = 0; i <= kMaxReleaseNotesFiles; ++i) {
+        const std::string name = "LibraryRel" + std::to_string(i) + ".png";
+        tooMany.push_back({name, "x"});
+        tooManyPage += "<img src=" + name + ">";
+    }
+    tooMany.push_back({kLibraryReleaseNotesFileName, tooManyPage});
+    const struct {
+        const char* what;
+        std::vector<SZipEntry> entries;
+        std::uint32_t pageAnnounces;       // 0: its true size
+        std::vector<std::string> written;  // sorted; empty: the notes cannot be shown
+    } cases[] = {
+        {"uses",
+         {library,
+          ini,
+          {kLibraryReleaseNotesFileName, page},
+          {"LibraryRelLogo.png", "logo"},
+          {"LibraryRelMore.html", "more"},
+          padding,
+          {"LibraryRelUnused.txt", "unused"}},
+         0,
+         {"LibraryRelLogo.png", "LibraryRelMore.html", kLibraryReleaseNotesFileName}},
+        {"uses the padding",
+         {library, ini, {kLibraryReleaseNotesFileName, page + "<img src=LibraryRelPadding.bin>"}, padding},
+         0,
+         {}},
+        {"page past its bound",
+         {library, ini, {kLibraryReleaseNotesFileName, std::string(kMaxReleaseNotesPageBytes + 1, ' ')}},
+         0,
+         {}},
+        {"page inflates",
+         {library, ini, {kLibraryReleaseNotesFileName, page + std::string(4 << 20, ' ')}},
+         100,
+         {}},
+        {"uses too many", tooMany, 0, {}},
+        {"uses a climber",
+         {library,
+          ini,
+          {kLibraryReleaseNotesFileName, "<a href=\"LibraryRel/../../x.html\">"},
+          {"LibraryRel/../../x.html", "x"}},
+         0,
+         {}},
+        {"uses a link",
+         {library,
+          ini,
+          {kLibraryReleaseNotesFileName, "<img src=\"LibraryRelLink.png\">"},
+          {"LibraryRelLink.png", "/etc/passwd", S_IFLNK}},
+         0,
+         {}},
+        {"no page", {library, ini, {"LibraryRelNotes.txt", "notes"}}, 0, {}},
+    };
+    const auto filesBelow = [](const fs::path& folder) {
+        std::vector<std::string> names;
+        for (const auto& e : fs::recursive_directory_iterator(folder)) {
+            if (!e.is_directory()) names.push_back(e.path().lexically_relative(folder).string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    for (const auto& c : cases) {
+        const fs::path path = m_work / (std::string("Hgr30.105.") + c.what + ".zip");
+        WriteZip(path, c.entries);
+        if (c.pageAnnounces != 0) {
+            CTempSettingsFolder::Write(
+                path.string(),
+                WithAnnouncedSize(ReadFile(path), kLibraryReleaseNotesFileName, c.pageAnnounces));
+        }
+        m_upgrader.events.clear();
+        m_upgrader.notesPaths.clear();
+        m_upgrader.answers = {kShowReleaseNotes, kShowReleaseNotes, kInstallLater};
+        EXPECT_FALSE(Install(path, 105)) << c.what;
+        const std::string asked = "ask 1 notes 105";
+        if (c.written.empty()) {
+            const std::string unreadable = "notes unreadable 1 " + path.filename().string();
+            EXPECT_EQ(m_upgrader.events,
+                      (std::vector<std::string>{asked, unreadable, asked, unreadable, asked}))
+                << c.what;
+            EXPECT_TRUE(m_upgrader.notesPaths.empty()) << c.what;
+        } else {
+            EXPECT_EQ(m_upgrader.events, (std::vector<std::string>{asked, asked, asked})) << c.what;
+            ASSERT_EQ(m_upgrader.notesPaths.size(), 2u) << c.what;
+            EXPECT_EQ(m_upgrader.notesPaths[0], m_upgrader.notesPaths[1]) << c.what;
+            EXPECT_EQ(filesBelow(fs::path(m_upgrader.notesPaths[0]).parent_path()), c.written) << c.what;
+            EXPECT_EQ(ReadFile(m_upgrader.notesPaths[0]), page) << c.what;
+        }
+        // Nothing but the notes shown is in the temporary folder.
+        EXPECT_EQ(filesBelow(temporary).size(), c.written.size()) << c.what;
+        EXPECT_LE(BytesBelow(temporary), kMaxReleaseNotesBytes) << c.what;
+        ExpectOldLibrary();
+        ProgramReleaseNotesFolder().Remove();
+        EXPECT_TRUE(fs::is_empty(temporary)) << c.what;
+    }
+}
+
+// A program killed while its release notes are shown leaves them in the temporary folder: the next start
+// removes them, but never the notes of a program still running, nor what merely bears such a name.
+TEST_F(LibraryUpgradeTest, ReleaseNotesAKilledProgramLeftGoAtTheNextStart) {
+    const fs::path temporary = m_work / "tmp";
+    CTempSettingsFolder::Write((temporary / "hangrel-notes-file").string(), "the user's");
+    fs::create_directories(m_work / "kept");
+    CTempSettingsFolder::Write((m_work / "kept" / "note.txt").string(), "the user's");
+    fs::create_directory_symlink(m_work / "kept", temporary / "hangrel-notes-link");
+    const CEnvironmentGuard tmpGuard("TMPDIR", temporary.string());
+    ProgramReleaseNotesFolder().Remove();
+    const fs::path package = GoodPackage(105);
+    const auto showNotes = [&] {
+        m_upgrader.answers = {kShowReleaseNotes, kInstallLater};
+        m_upgrader.notesPaths.clear();
+        Install(package, 105);
+        return m_upgrader.notesPaths.size() == 1;
+    };
+    const EChildEnd end = RunChildKilledAfter(
+        [&] {
+            if (showNotes()) ::raise(SIGKILL);
+            return false;
+        },
+        std::chrono::minutes(2));
+    ASSERT_EQ(end, EChildEnd::Killed);
+    std::vector<fs::path> left;
+    for (const auto& e : fs::directory_iterator(temporary)) {
+        if (e.path().filename().string().compare(0, 14, "hangrel-notes-") == 0 && !e.is_symlink() &&
+            e.is_directory())
+            left.push_back(e.path());
+    }
+    ASSERT_EQ(left.size(), 1u);
+    ASSERT_FALSE(fs::is_empty(left.front()));
+    // This program shows the notes too, and a start runs its recovery now.
+    ASSERT_TRUE(showNotes());
+    const std::string shown = m_upgrader.notesPaths.front();
+    RemoveLeftReleaseNotes();
+    EXPECT_FALSE(fs::exists(left.front()));
+    EXPECT_EQ(ReadFile(shown), "new notes");
+    EXPECT_EQ(ReadFile(temporary / "hangrel-notes-file"), "the user's");
+    EXPECT_EQ(ReadFile(temporary / "hangrel-notes-link" / "note.txt"), "the user's");
+    // A cleaner of the temporary folder took this program's folder: the next showing makes another.
+    fs::remove_all(ProgramReleaseNotesFolder().Path());
+    ASSERT_TRUE(showNotes());
+    EXPECT_EQ(ReadFile(m_upgrader.notesPaths.front()), "new notes");
+    ProgramReleaseNotesFolder().Remove();
+    EXPECT_EQ(std::distance(fs::directory_iterator(temporary), fs::directory_iterator()), 2);
 }
 
 TEST_F(LibraryUpgradeTest, PackagesThatAreNotOffered) {

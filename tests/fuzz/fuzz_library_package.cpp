@@ -1,6 +1,7 @@
 // A library package as it arrives on the shared folder or the clipboard: its name read for the release,
-// then the zip opened, its entries checked, "ObjectLibrary.ini" read, the release notes extracted when the
-// first byte asks for them, and the whole package installed in place of a library folder of mode 0755.
+// then the zip opened, its entries checked, "ObjectLibrary.ini" read, the release notes written when the
+// first byte asks for them (the page and the files it names, within their bounds), and the whole package
+// installed in place of a library folder of mode 0755.
 // The first byte also chooses the folder's shape: a link to a folder elsewhere, and a folder holding a
 // note of the user's beside a pipe and a link. Everything happens inside one scratch folder (the temporary
 // folder included): no entry may land outside the library folder's parent, leave a link behind, or leave
@@ -19,6 +20,7 @@
 #include <string>
 
 #include "app/libupgrade/library_upgrade.h"
+#include "app/libupgrade/release_notes.h"
 #include "calc/lower_layers.h"
 #include "library/object_caches.h"
 #include "library/object_library_reader.h"
@@ -55,7 +57,18 @@ public:
     }
     void OpenReleaseNotes(const std::string& path) override {
         if (path.compare(0, g_root.string().size() + 1, g_root.string() + "/") != 0) abort();
+        // The notes shown stay within their bounds.
+        std::uintmax_t bytes = 0;
+        std::size_t files = 0;
+        for (const fs::directory_entry& e : fs::recursive_directory_iterator(fs::path(path).parent_path())) {
+            if (e.is_directory()) continue;
+            if (e.is_symlink() || !e.is_regular_file()) abort();
+            bytes += e.file_size();
+            ++files;
+        }
+        if (bytes > kMaxReleaseNotesBytes || files > kMaxReleaseNotesFiles + 1) abort();
     }
+    void ReportReleaseNotesUnreadable(int, const std::string&) override {}
     bool showNotes = false;
 };
 

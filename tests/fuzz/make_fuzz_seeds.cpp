@@ -463,8 +463,9 @@ void AddZip(CSeedWriter& w, const fs::path& work, uint8_t selector, const std::v
 // Library packages: a good one (with and without release notes shown), one that needs a newer program,
 // one without its ini, and hostile ones (an entry that climbs out, a link, an absolute name, the same
 // name twice, a folder that holds bytes, bombs, inis that lie about their size, folders in the place of
-// files, deep folders, names that promise another library than the package holds), and good packages
-// into library folders of hostile shapes.
+// files, deep folders, names that promise another library than the package holds, release notes that
+// use a padding, inflate, use a climbing entry, a link or too many files), and good packages into
+// library folders of hostile shapes.
 void PackageSeeds(const fs::path& root) {
     CSeedWriter w(root, "fuzz_library_package");
     const fs::path work = root / "package-work";
@@ -527,6 +528,46 @@ void PackageSeeds(const fs::path& root) {
     std::string deep;
     while (deep.size() + 2 + 8 <= 1024) deep += "d/";
     AddZip(w, work, 1, {good[0], good[1], {deep + "deep.txt", "x"}, good[2]});
+    // Release notes: a page that uses a picture beside a padding of the notes' pattern that packs small,
+    // one that uses the padding past the notes' bound, one that announces little and inflates, and pages
+    // that use an entry that climbs out, a link, and more files than allowed.
+    const std::string usesLogo = "<img src=\"LibraryRelLogo.png\"><a href='./LibraryRelMore.html#x'>more</a>";
+    const SZipSeedEntry logo{"LibraryRelLogo.png", "logo"};
+    AddZip(w, work, 1,
+           {good[0],
+            good[1],
+            {kLibraryReleaseNotesFileName, usesLogo},
+            logo,
+            {"LibraryRelMore.html", "more"},
+            {"LibraryRelPadding.bin", std::string(1 << 20, '\0')}});
+    AddZip(w, work, 1,
+           {good[0],
+            good[1],
+            {kLibraryReleaseNotesFileName, usesLogo + "<img src=LibraryRelPadding.bin>"},
+            logo,
+            {"LibraryRelPadding.bin", std::string(9 << 20, '\0')}});
+    AddZip(w, work, 1,
+           {good[0], good[1], {kLibraryReleaseNotesFileName, usesLogo + std::string(2 << 20, ' ')}, logo},
+           {kLibraryReleaseNotesFileName, 100});
+    AddZip(w, work, 1,
+           {good[0],
+            good[1],
+            {kLibraryReleaseNotesFileName, "<a href=\"LibraryRel/../../x.html\">"},
+            {"LibraryRel/../../x.html", "x"}});
+    AddZip(w, work, 1,
+           {good[0],
+            good[1],
+            {kLibraryReleaseNotesFileName, "<img src=LibraryRelLink.png>"},
+            {"LibraryRelLink.png", "/etc/passwd", S_IFLNK}});
+    std::vector<SZipSeedEntry> manyUsed = {good[0], good[1]};
+    std::string manyPage;
+    for (int i = 0; i <= 64; ++i) {
+        const std::string name = "LibraryRel" + std::to_string(i) + ".png";
+        manyUsed.push_back({name, "x"});
+        manyPage += "<img src=" + name + ">";
+    }
+    manyUsed.push_back({kLibraryReleaseNotesFileName, manyPage});
+    AddZip(w, work, 1, manyUsed);
     fs::remove_all(work);
 }
 
