@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/libupgrade/refused_packages.h"
 #include "app/libupgrade/release_notes.h"
 #include "app/libupgrade/zip_package.h"
 #include "archive/file_io.h"
@@ -208,6 +209,13 @@ int InstalledFileRelease(const fs::path& folder) {
     return CQODefDBReader::ReadFileRelease((folder / kObjectLibraryFileName).string(), GetLibraryKey());
 }
 
+// Whether a library failed to open for what its file holds, not for where it lies or what this process
+// lacked (a missing file, no memory).
+bool IsRefusedContent(EQODefOpenError error) {
+    return error == EQODefOpenError::WrongKey || error == EQODefOpenError::NotADatabase ||
+           error == EQODefOpenError::MissingTables || error == EQODefOpenError::RefusedContent;
+}
+
 bool OpenLibraryIn(const fs::path& folder) {
     return CQODefDBReader::OpenObjectLibrary(folder.string(), GetLibraryKey());
 }
@@ -311,8 +319,12 @@ void InstallPackageFiles(CZipPackage& zip, const std::string& packagePath, int s
         if (!staging.empty()) fs::remove_all(staging, ec);
         upgrader.ReportExtractFailed(folderText);
     };
-    if (staging.empty() || !zip.ExtractAll(staging, [&](int percent) { upgrader.SetProgress(percent); }))
+    if (staging.empty()) return extractFailed();
+    if (!zip.ExtractAll(staging, [&](int percent) { upgrader.SetProgress(percent); })) {
+        // An entry that may not be written is the package's fault, a full disk is not.
+        if (zip.FailedOnContent()) upgrader.RefusedPackages().Remember(packagePath);
         return extractFailed();
+    }
     // The staged folder takes the old folder's place, so it takes its access too: made private by
     // mkdtemp, it left every other user of a machine-wide library without one. It is opened last, once
     // everything is in it.
@@ -335,13 +347,17 @@ void InstallPackageFiles(CZipPackage& zip, const std::string& packagePath, int s
     std::string rejected = staging;  // where the new files are when they are not installed
     std::string old;
     int staged = 0;
+    bool refused = false;  // for what the package holds
     if (OpenLibraryIn(staging)) {
         staged = CQODefDBReader::GetReleaseNumber();
         CQODefDBReader::CloseLibrary();
+        refused = staged != release;
         if (staged == release && staged > installed) {
             old = ExchangeFolders(library, staging);
             if (!old.empty()) rejected.clear();
         }
+    } else {
+        refused = IsRefusedContent(CQODefDBReader::GetOpenError());
     }
     if (!old.empty() && !OpenLibraryIn(configured)) {
         // The new files do not open in their place: the old ones go back.
@@ -354,6 +370,7 @@ void InstallPackageFiles(CZipPackage& zip, const std::string& packagePath, int s
         std::error_code ec;
         if (!rejected.empty()) fs::remove_all(rejected, ec);
         if (wasOpen) OpenLibraryIn(configured);
+        if (refused) upgrader.RefusedPackages().Remember(packagePath);
         if (staged != 0 && staged != release) {
             upgrader.ReportPackageUnreadable(source, packagePath);
         } else if (staged != 0 && staged <= installed) {
@@ -440,19 +457,24 @@ bool InstallLibraryPackage(const std::string& packagePath, const SFileVersionInf
     CZipPackage zip;
     int accepted = 0;
     // A package that would have been offered but cannot be read is told: silence would leave the user
-    // (or whoever put it on the shared folder) waiting for a library that never comes.
-    const auto unreadable = [&] {
+    // (or whoever put it on the shared folder) waiting for a library that never comes. Told once: one
+    // refused for what it holds is remembered, and not read or offered again while it is unchanged.
+    const auto unreadable = [&](bool refused) {
         wait.End();
+        if (refused) upgrader.RefusedPackages().Remember(packagePath);
         upgrader.ReportPackageUnreadable(source, packagePath);
         return false;
     };
     if (release > CurrentLibraryRelease(upgrader.GetLibraryFolder())) {
-        if (!zip.Open(packagePath)) return unreadable();
+        // The user who copies it to the clipboard again is told again, but nothing of it is read.
+        if (upgrader.RefusedPackages().IsRefused(packagePath))
+            return source == kPackageFromClipboard ? unreadable(false) : false;
+        if (!zip.Open(packagePath)) return unreadable(zip.FailedOnContent());
         accepted = release;
     } else if (release > 0) {
         return true;
     }
-    if (zip.NumEntries() <= 0) return accepted > 0 ? unreadable() : false;
+    if (zip.NumEntries() <= 0) return accepted > 0 ? unreadable(true) : false;
     if (accepted < kMinimumLibraryRelease) {
         wait.End();
         upgrader.ReportLibraryTooOld(source);
@@ -461,9 +483,9 @@ bool InstallLibraryPackage(const std::string& packagePath, const SFileVersionInf
     // The ini is read into memory within its bound: extracted whole first, a small package could write
     // gigabytes at every start before anything was asked.
     std::string ini;
-    if (!zip.ReadMatching(kLibraryIniFileName, kMaxIniBytes, ini)) return unreadable();
+    if (!zip.ReadMatching(kLibraryIniFileName, kMaxIniBytes, ini)) return unreadable(zip.FailedOnContent());
     // Without its database a package would replace the ini and the notes and keep the old library.
-    if (!zip.HasEntry(kObjectLibraryFileName)) return unreadable();
+    if (!zip.HasEntry(kObjectLibraryFileName)) return unreadable(true);
     const std::uint32_t major = ReadIniUInt(ini, "RequiredProgramVersion", "Major");
     const std::uint32_t minor = ReadIniUInt(ini, "RequiredProgramVersion", "Minor");
     if (major != 0 && CompareProductVersion(version, major, minor) < 0) {
@@ -499,7 +521,8 @@ void ScanSharedUpgradeFolder(const std::string& folder, IQODefLibraryUpgrader& u
         const std::string name = entry.path().filename().string();
         if (!EndsWithNoCase(name, kSharedPackageSuffix) || !entry.is_regular_file(ec)) continue;
         const int release = upgrader.PackageVersionFromName(name);
-        if (release > best) {
+        // A refused package does not hide the best of the others.
+        if (release > best && !upgrader.RefusedPackages().IsRefused((fs::path(folder) / name).string())) {
             best = release;
             bestName = name;
         }

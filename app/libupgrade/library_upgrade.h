@@ -16,6 +16,7 @@
 #include "settings/product_texts.h"
 
 class QWidget;
+class CRefusedPackages;
 
 // Where a package was found, as passed to the questions and reports.
 inline constexpr int kPackageFromClipboard = 0;
@@ -52,6 +53,8 @@ public:
     virtual void ReportPackageUnreadable(int source, const std::string& packagePath) = 0;
     // The release notes the user asked for cannot be shown (no notes page, damaged, past their bounds).
     virtual void ReportReleaseNotesUnreadable(int source, const std::string& packagePath) = 0;
+    // The packages refused for what they hold, which are not offered again while unchanged.
+    virtual CRefusedPackages& RefusedPackages() = 0;
 
 protected:
     ~IQODefLibraryUpgrader() = default;

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/dialogs/message_box_dlg.h"
+#include "app/libupgrade/refused_packages.h"
 #include "settings/product_registry.h"
 
 namespace {
@@ -117,6 +118,8 @@ void CLibraryUpgrader::ReportPackageUnreadable(int source, const std::string& pa
 void CLibraryUpgrader::ReportReleaseNotesUnreadable(int source, const std::string& packagePath) {
     Report(ReleaseNotesUnreadableText(source, packagePath));
 }
+
+CRefusedPackages& CLibraryUpgrader::RefusedPackages() { return ProgramRefusedPackages(); }
 
 int CLibraryUpgrader::AskInstall(int source, bool hasReleaseNotes, int packageRelease) {
     const std::string text = AskInstallText(source, packageRelease);

@@ -39,6 +39,8 @@ public:
     void OpenReleaseNotes(const std::string& path) override;
     void ReportPackageUnreadable(int source, const std::string& packagePath) override;
     void ReportReleaseNotesUnreadable(int source, const std::string& packagePath) override;
+    // The program's, over the user's settings, for the whole run.
+    CRefusedPackages& RefusedPackages() override;
 
     // The texts the reports and the question show.
     static std::string SameOrOlderText(unsigned packageRelease, unsigned currentRelease);

@@ -77,19 +77,43 @@ CZipPackage::~CZipPackage() { Close(); }
 
 bool CZipPackage::Fail(const std::string& text) {
     m_error = text;
+    m_contentFault = true;
     return false;
+}
+
+bool CZipPackage::FailHere(const std::string& text) {
+    m_error = text;
+    m_contentFault = false;
+    return false;
+}
+
+bool CZipPackage::FailReading(const std::string& text, int zipError) {
+    // Reading the file itself failed (a network folder that went away, no memory): the package may be
+    // whole. Anything else libzip finds is in the bytes.
+    switch (zipError) {
+    case ZIP_ER_SEEK:
+    case ZIP_ER_READ:
+    case ZIP_ER_OPEN:
+    case ZIP_ER_MEMORY:
+    case ZIP_ER_TELL:
+    case ZIP_ER_INTERNAL:
+        return FailHere(text);
+    default:
+        return Fail(text);
+    }
 }
 
 bool CZipPackage::Open(const std::string& path) {
     Close();
     m_error.clear();
+    m_contentFault = false;
     CFileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat info {};
-    if (file.Get() < 0 || ::fstat(file.Get(), &info) != 0) return Fail("cannot be opened");
+    if (file.Get() < 0 || ::fstat(file.Get(), &info) != 0) return FailHere("cannot be opened");
     if (!S_ISREG(info.st_mode)) return Fail("is not a file");
     int error = 0;
     m_archive = zip_fdopen(file.Get(), ZIP_CHECKCONS, &error);
-    if (!m_archive) return Fail("is not a zip archive");
+    if (!m_archive) return FailReading("is not a zip archive", error);
     file.Release();  // the archive owns it now
     return true;
 }
@@ -162,8 +186,9 @@ bool CZipPackage::CheckEntry(SEntry& entry) {
 bool CZipPackage::ReadMatching(const std::string& pattern, std::size_t maxBytes, std::string& bytes) {
     bytes.clear();
     m_error.clear();
+    m_contentFault = false;
     const std::int64_t count = NumEntries();
-    if (count < 0) return Fail("no archive is open");
+    if (count < 0) return FailHere("no archive is open");
     if (count > kMaxPackageEntries) return Fail("too many entries");
     std::optional<SEntry> found;
     for (std::int64_t i = 0; i < count; ++i) {
@@ -181,11 +206,15 @@ bool CZipPackage::ReadMatching(const std::string& pattern, std::size_t maxBytes,
     if (found->size > maxBytes) return Fail("\"" + found->name + "\" is larger than allowed");
     const std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> in(zip_fopen_index(m_archive, found->index, 0),
                                                                zip_fclose);
-    if (!in) return Fail("\"" + found->name + "\" cannot be read");
+    if (!in)
+        return FailReading("\"" + found->name + "\" cannot be read",
+                           zip_error_code_zip(zip_get_error(m_archive)));
     std::vector<char> buffer(std::min<std::size_t>(maxBytes + 1, 1 << 16));
     while (true) {
         const zip_int64_t n = zip_fread(in.get(), buffer.data(), buffer.size());
-        if (n < 0) return Fail("\"" + found->name + "\" is damaged");
+        if (n < 0)
+            return FailReading("\"" + found->name + "\" is damaged",
+                               zip_error_code_zip(zip_file_get_error(in.get())));
         if (n == 0) break;
         if (static_cast<zip_uint64_t>(n) > found->size - bytes.size()) {
             bytes.clear();
@@ -204,8 +233,9 @@ bool CZipPackage::Extract(const std::string& folder, const std::function<bool(co
                           std::uint64_t maxBytes, std::uint64_t maxEntries,
                           const std::function<void(int)>& progress) {
     m_error.clear();
+    m_contentFault = false;
     const std::int64_t count = NumEntries();
-    if (count < 0) return Fail("no archive is open");
+    if (count < 0) return FailHere("no archive is open");
     if (count > kMaxPackageEntries) return Fail("too many entries");
 
     // Every entry to be written is checked before the first byte is.
@@ -237,28 +267,33 @@ bool CZipPackage::Extract(const std::string& folder, const std::function<bool(co
         std::error_code ec;
         const fs::path path = target / entry.name;
         fs::create_directories(entry.isFolder ? path : path.parent_path(), ec);
-        if (ec) return Fail("folder for \"" + entry.name + "\" cannot be created");
+        if (ec) return FailHere("folder for \"" + entry.name + "\" cannot be created");
         if (entry.isFolder) continue;
         CFileDescriptor out(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-        if (out.Get() < 0) return Fail("\"" + entry.name + "\" cannot be created");
+        if (out.Get() < 0) return FailHere("\"" + entry.name + "\" cannot be created");
         const std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> in(zip_fopen_index(m_archive, entry.index, 0),
                                                                    zip_fclose);
-        if (!in) return Fail("\"" + entry.name + "\" cannot be read");
+        if (!in)
+            return FailReading("\"" + entry.name + "\" cannot be read",
+                               zip_error_code_zip(zip_get_error(m_archive)));
         zip_uint64_t written = 0;
         while (true) {
             const zip_int64_t n = zip_fread(in.get(), buffer.data(), buffer.size());
-            if (n < 0) return Fail("\"" + entry.name + "\" is damaged");
+            if (n < 0)
+                return FailReading("\"" + entry.name + "\" is damaged",
+                                   zip_error_code_zip(zip_file_get_error(in.get())));
             if (n == 0) break;
             written += static_cast<zip_uint64_t>(n);
             if (written > entry.size) return Fail("\"" + entry.name + "\" holds more than it announces");
             if (!WriteAllBytes(out.Get(), buffer.data(), static_cast<std::size_t>(n))) {
-                return Fail("\"" + entry.name + "\" cannot be written");
+                return FailHere("\"" + entry.name + "\" cannot be written");
             }
             done += static_cast<zip_uint64_t>(n);
             report();
         }
         if (written != entry.size) return Fail("\"" + entry.name + "\" holds less than it announces");
-        if (::fsync(out.Get()) != 0 || !out.Close()) return Fail("\"" + entry.name + "\" cannot be written");
+        if (::fsync(out.Get()) != 0 || !out.Close())
+            return FailHere("\"" + entry.name + "\" cannot be written");
     }
     report();
     return true;

@@ -54,6 +54,9 @@ public:
 
     // Why the last operation failed, for the tests and the design notes; empty after success.
     const std::string& GetErrorText() const { return m_error; }
+    // Whether the last failure lay in the package's bytes (not a zip, damaged, an entry refused or past a
+    // bound), not in reading or writing files here (missing, unreadable, a full disk).
+    bool FailedOnContent() const { return m_contentFault; }
 
 private:
     struct SEntry;
@@ -61,10 +64,13 @@ private:
     bool CheckEntry(SEntry& entry);
     bool Extract(const std::string& folder, const std::function<bool(const std::string&)>& select,
                  std::uint64_t maxBytes, std::uint64_t maxEntries, const std::function<void(int)>& progress);
-    bool Fail(const std::string& text);
+    bool Fail(const std::string& text);  // in the package's bytes
+    bool FailHere(const std::string& text);
+    bool FailReading(const std::string& text, int zipError);
 
     zip* m_archive = nullptr;
     std::string m_error;
+    bool m_contentFault = false;
 };
 
 // Whether a name matches a wildcard pattern of "*" and "?", ASCII letters compared without case.

@@ -15,6 +15,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <set>
@@ -24,11 +25,14 @@
 #include <gtest/gtest.h>
 
 #include "app/libupgrade/library_upgrader.h"
+#include "app/libupgrade/refused_packages.h"
 #include "app/libupgrade/release_notes.h"
 #include "app/libupgrade/zip_package.h"
 #include "library/object_caches.h"
 #include "library/object_library_reader.h"
 #include "objmodel/object_info.h"
+#include "platform/registry/registry_store.h"
+#include "settings/product_registry.h"
 #include "tests/support/fault_injection.h"
 #include "tests/support/temp_settings.h"
 #include "tests/support/zip_bytes.h"
@@ -136,6 +140,14 @@ public:
         events.push_back("unreadable " + std::to_string(source) + " " + fs::path(path).filename().string());
     }
 
+    CRefusedPackages& RefusedPackages() override { return *refused; }
+    // A start of the program: refused packages are remembered in the settings file at the path.
+    void Start(const std::string& settingsPath) {
+        refused.reset();
+        settings = std::make_unique<CRegistryFile>(settingsPath, true);
+        refused = std::make_unique<CRefusedPackages>(settings.get());
+    }
+
     // Called as each report is shown, while the pass waits for the user.
     void Reporting() {
         if (onReport) onReport();
@@ -149,6 +161,8 @@ public:
     std::vector<int> progress;
     std::vector<std::string> notes;
     std::vector<std::string> notesPaths;  // where the notes shown were
+    std::unique_ptr<CRegistryFile> settings;
+    std::unique_ptr<CRefusedPackages> refused;
 };
 
 // Bytes of the regular files below a folder.
@@ -173,6 +187,7 @@ protected:
         CTempSettingsFolder::Write((m_library / kLibraryReleaseNotesFileName).string(), "old notes");
         CTempSettingsFolder::Write((m_library / "kept.txt").string(), "kept");
         m_upgrader.folder = m_library.string() + "/";
+        m_upgrader.Start(m_root.UserPath());
         ASSERT_TRUE(CQODefDBReader::OpenObjectLibrary(m_library.string(), std::string()));
         FlushObjectCaches();
     }
@@ -602,6 +617,100 @@ TEST_F(LibraryUpgradeTest, APackageMustHoldTheLibraryItsNameGives) {
     }
 }
 
+// A package refused for what it holds is neither offered nor read again while its file is unchanged: not
+// in the second pass of the same start, nor at a later start (the user's settings remember it), and the
+// best of the other packages of the shared folder is offered in its place. Changed, it is looked at again;
+// copied to the clipboard, it is told again without being read.
+TEST_F(LibraryUpgradeTest, ARefusedPackageIsNotOfferedAgainWhileItsFileIsUnchanged) {
+    const fs::path shared = m_work / "shared";
+    const SZipEntry ini{kLibraryIniFileName, Ini(0, 0)};
+    const SZipEntry notes{kLibraryReleaseNotesFileName, "new notes"};
+    const std::string name = "Hgr30.109.libupg.zip";
+    const std::string unreadable = "unreadable 1 " + name;
+    const struct {
+        const char* what;
+        std::vector<SZipEntry> entries;  // none: not a zip archive
+        std::vector<std::string> told;   // when it is offered, with the answer "Install now"
+    } cases[] = {
+        {"holds another release",
+         {{kObjectLibraryFileName, LibraryBytes(m_work, 104, "Other")}, ini, notes},
+         {"ask 1 notes 109", unreadable}},
+        {"holds no library", {ini, notes}, {unreadable}},
+        {"damaged", {}, {unreadable}},
+        {"holds a climber",
+         {{kObjectLibraryFileName, LibraryBytes(m_work, 109, "New")}, ini, {"../escaped.txt", "x"}},
+         {"ask 1 109", "extract failed " + m_upgrader.folder}},
+        {"holds no database",
+         {{kObjectLibraryFileName, "not a database"}, ini},
+         {"ask 1 109", "load failed"}},
+    };
+    const fs::path good = GoodPackage(105);
+    int round = 0;
+    for (const auto& c : cases) {
+        fs::remove_all(shared);
+        fs::create_directories(shared);
+        const fs::path refused = shared / name;
+        const auto write = [&] {
+            if (c.entries.empty()) {
+                CTempSettingsFolder::Write(refused.string(), "PK not a zip archive");
+            } else {
+                WriteZip(refused, c.entries);
+            }
+        };
+        write();
+        fs::copy_file(good, shared / "Hgr30.105.libupg.zip");
+        m_upgrader.Start(m_root.Path("user-" + std::to_string(++round) + ".json"));
+        const auto pass = [&](int answer) {
+            m_upgrader.events.clear();
+            m_upgrader.answers = {answer};
+            ScanSharedUpgradeFolder(shared.string(), m_upgrader, ProgramVersion(0x30000, 0));
+            return m_upgrader.events;
+        };
+        EXPECT_EQ(pass(kInstallNow), c.told) << c.what;
+        ExpectOldLibrary();
+        // The second pass of the same start, then the first pass of the next.
+        EXPECT_EQ(pass(kInstallLater), std::vector<std::string>{"ask 1 notes 105"}) << c.what;
+        m_upgrader.Start(m_root.Path("user-" + std::to_string(round) + ".json"));
+        CQODefDBReader::CloseLibrary();
+        EXPECT_EQ(pass(kInstallLater), std::vector<std::string>{"ask 1 notes 105"}) << c.what;
+        ASSERT_TRUE(CQODefDBReader::OpenObjectLibrary(m_library.string(), std::string()));
+        FlushObjectCaches();
+
+        auto* data = new QMimeData;
+        data->setUrls({QUrl::fromLocalFile(QString::fromStdString(refused.string()))});
+        QGuiApplication::clipboard()->setMimeData(data);
+        m_upgrader.events.clear();
+        CheckClipboardPackage(m_upgrader, ProgramVersion(0x30000, 0));
+        EXPECT_EQ(m_upgrader.events, std::vector<std::string>{"unreadable 0 " + name}) << c.what;
+
+        // Written anew, the file is another package (its time set past the clock's step, which may be
+        // coarse).
+        const auto written = fs::last_write_time(refused);
+        write();
+        fs::last_write_time(refused, written + std::chrono::seconds(1));
+        EXPECT_EQ(pass(kInstallNow), c.told) << c.what;
+        ExpectOldLibrary();
+    }
+}
+
+// What the user's settings remember is bounded: the newest refused packages, one line each.
+TEST_F(LibraryUpgradeTest, OnlyTheNewestRefusedPackagesAreRemembered) {
+    std::vector<fs::path> packages;
+    for (std::size_t i = 0; i < kMaxRefusedPackages + 4; ++i) {
+        packages.push_back(m_work / ("Hgr30." + std::to_string(200 + i) + ".libupg.zip"));
+        CTempSettingsFolder::Write(packages.back().string(), "not a zip archive");
+        m_upgrader.RefusedPackages().Remember(packages.back().string());
+    }
+    m_upgrader.Start(m_root.UserPath());  // the next start
+    for (std::size_t i = 0; i < packages.size(); ++i)
+        EXPECT_EQ(m_upgrader.RefusedPackages().IsRefused(packages[i].string()), i >= 4) << i;
+    CRegistryFile settings(m_root.UserPath(), false);
+    const std::optional<SRegValue> stored =
+        settings.Query(GetProductRegistryKey() + "\\CurrentUser", "RefusedLibraryPackages");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(std::count(stored->text.begin(), stored->text.end(), '\n'), kMaxRefusedPackages);
+}
+
 // The installed library file is read again before the exchange: one installed while the question was
 // open (by another copy at its start, or by hand) is not replaced by an older package, in the first pass
 // (no library open) and in the second, where the library opened at the start is older than both.
@@ -835,6 +944,10 @@ TEST_F(LibraryUpgradeTest, FullDiskLeavesTheOldLibraryOpen) {
     EXPECT_EQ(m_upgrader.events,
               (std::vector<std::string>{"ask 1 notes 105", "extract failed " + m_upgrader.folder}));
     ExpectOldLibrary();
+    // A full disk is no fault of the package: it is offered again.
+    m_upgrader.events.clear();
+    EXPECT_FALSE(Install(package, 105));
+    EXPECT_EQ(m_upgrader.events, std::vector<std::string>{"ask 1 notes 105"});
 }
 
 // An installation killed at any point leaves, after the next start's recovery, the old library or the new

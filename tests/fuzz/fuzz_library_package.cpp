@@ -20,6 +20,7 @@
 #include <string>
 
 #include "app/libupgrade/library_upgrade.h"
+#include "app/libupgrade/refused_packages.h"
 #include "app/libupgrade/release_notes.h"
 #include "calc/lower_layers.h"
 #include "library/object_caches.h"
@@ -69,6 +70,9 @@ public:
         if (bytes > kMaxReleaseNotesBytes || files > kMaxReleaseNotesFiles + 1) abort();
     }
     void ReportReleaseNotesUnreadable(int, const std::string&) override {}
+    // For this input alone: the package's file is written anew for every input.
+    CRefusedPackages& RefusedPackages() override { return refused; }
+    CRefusedPackages refused{nullptr};
     bool showNotes = false;
 };
 
