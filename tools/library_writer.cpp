@@ -228,7 +228,7 @@ bool CObjectLibraryWriter::Finish() {
     }
     struct stat old {};
     if (::lstat(m_path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-        (void)::chmod(m_temp.c_str(), old.st_mode & 07777);
+        (void)::chmod(m_temp.c_str(), old.st_mode & 0777);  // the set-id and sticky bits stay behind
     if (::rename(m_temp.c_str(), m_path.c_str()) != 0) {
         const std::string reason = std::strerror(errno);
         Discard();

@@ -164,9 +164,15 @@ bool CopyOldFile(const fs::path& from, const fs::path& to) {
         if (n == 0) break;
         if (!WriteAllBytes(out.Get(), buffer.data(), static_cast<std::size_t>(n))) return false;
     }
-    if (::fchown(out.Get(), info.st_uid, info.st_gid) != 0)
-        (void)::fchown(out.Get(), static_cast<uid_t>(-1), info.st_gid);
-    return ::fchmod(out.Get(), info.st_mode & 07777) == 0 && out.Close();
+    // A copy that cannot keep its owner (or its group) loses the set-user-id (set-group-id) bit: kept, it
+    // would run with the rights of whoever installed, for everyone allowed to run it.
+    mode_t mode = info.st_mode & 07777;
+    if (::fchown(out.Get(), info.st_uid, info.st_gid) != 0) {
+        mode &= ~static_cast<mode_t>(S_ISUID);
+        if (::fchown(out.Get(), static_cast<uid_t>(-1), info.st_gid) != 0)
+            mode &= ~static_cast<mode_t>(S_ISGID);
+    }
+    return ::fchmod(out.Get(), mode) == 0 && out.Close();
 }
 
 // Copies what the old library folder holds and the package does not bring, as extracting over the folder

@@ -1,6 +1,9 @@
 #include "app/libupgrade/library_upgrade.h"
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <QClipboard>
@@ -824,6 +827,46 @@ TEST_F(LibraryUpgradeTest, AReplacedFileLosesItsSetIdBits) {
         ASSERT_TRUE(CQODefDBReader::OpenObjectLibrary(m_library.string(), std::string()));
         FlushObjectCaches();
     }
+}
+
+// A file of the old folder that the package does not bring is copied into the new one; where the installer
+// cannot give the copy its owner, the copy loses the set-user-id and set-group-id bits, as a copy that keeps
+// what it can does: another user's 4755 tool would otherwise run with the installer's rights. An installer
+// that is not root is played by a child that drops to the unprivileged user "nobody" (65534).
+TEST_F(LibraryUpgradeTest, AnOldFileCopiedWithoutItsOwnerLosesItsSetIdBits) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make another user's file and to drop to another user";
+    constexpr uid_t kNobody = 65534;
+    const fs::path tool = m_library / "tool";
+    CTempSettingsFolder::Write(tool.string(), "#!/bin/sh\necho tool\n");
+    const fs::path package =
+        Package("Hgr30.105.libupg.zip", {{kObjectLibraryFileName, LibraryBytes(m_work, 105, "New")},
+                                         {kLibraryIniFileName, Ini(0, 0)}});
+    // Everything of the test is the installer's but the tool, which stays root's.
+    for (const auto& entry : fs::recursive_directory_iterator(m_root.Folder()))
+        ASSERT_EQ(::lchown(entry.path().c_str(), kNobody, kNobody), 0) << entry.path();
+    ASSERT_EQ(::chown(m_root.Folder().c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown(tool.c_str(), 0, 0), 0);
+    ASSERT_EQ(::chmod(tool.c_str(), 06755), 0);
+    m_upgrader.answers = {kInstallNow};
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const bool dropped = ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
+        if (!dropped) _exit(1);
+        (void)Install(package, 105);  // true only for a package found not newer
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_EQ(CQODefDBReader::ReadFileRelease((m_library / kObjectLibraryFileName).string(), std::string()),
+              105);
+    struct stat info {};
+    ASSERT_EQ(::lstat(tool.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, kNobody);
+    EXPECT_EQ(info.st_mode & 07777, 0755u) << std::oct << (info.st_mode & 07777);
+    EXPECT_EQ(ReadFile(tool), "#!/bin/sh\necho tool\n");
 }
 
 // A library folder that is a link is replaced where it really lies: the link stays, and so do the linked

@@ -672,12 +672,13 @@ TEST(SampleLibrary, FiguresOutsideTheirRangeAreRefused) {
 
 // A refused object is told by its own reason, not by the first refused object's; the library is then
 // not completed, and neither a refused nor an abandoned library leaves a file (not even an empty one) or
-// takes the place of the old one. A finished library replaces the old file and keeps its mode.
+// takes the place of the old one. A finished library replaces the old file and keeps its mode, without the
+// set-user-id and set-group-id bits.
 TEST(LibraryWriter, FailuresTellTheirOwnReasonAndLeaveTheOldFile) {
     SampleLibrary();  // factories and caches installed
     const std::filesystem::path folder = FolderWithOldLibrary("writer-failures");
     const std::string path = (folder / "ObjectLibrary.hgr3obj").string();
-    std::filesystem::permissions(path, std::filesystem::perms(0640));
+    std::filesystem::permissions(path, std::filesystem::perms(06640));
     CQODefDataTruck tooManyProperties;
     tooManyProperties.head.objectId = 3998;
     tooManyProperties.intProperties.assign(70000, {1, 2});
