@@ -3,10 +3,12 @@
 #include <QLocalSocket>
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -14,6 +16,15 @@ namespace {
 
 constexpr int kWaitMs = 1000;
 constexpr qint64 kMaxMessage = 16;
+constexpr qint64 kMaxAnswer = 32;
+// Between two attempts to reach a running copy that did not answer.
+constexpr int kRetryPauseMs = 100;
+
+// The running copy's answer once it holds the id where the left form takes it. It names the id, so that a
+// peer that is not our program (one that echoes, or answers anything) is not taken for the running copy.
+QByteArray HandOverAnswer(unsigned id) { return QByteArray("taken ") + QByteArray::number(id) + '\n'; }
+
+int RemainingMs(const QDeadlineTimer& deadline) { return static_cast<int>(deadline.remainingTime()); }
 
 std::string PrivateFolder() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
@@ -129,18 +140,40 @@ bool CSingleInstance::ChooseFolder() {
     return false;
 }
 
-bool CSingleInstance::Claim(unsigned id) {
-    if (!ChooseFolder()) return true;  // nowhere to meet others: run alone
+EClaim CSingleInstance::Claim(unsigned id) {
+    if (!ChooseFolder()) return EClaim::kFirst;  // nowhere to meet others: run alone
     m_lock = std::make_unique<QLockFile>(QString::fromStdString(m_folder + "/" + m_name + ".lock"));
     m_lock->setStaleLockTime(0);  // a lock is stale only when its process is gone
-    if (m_lock->tryLock(0) || (m_lock->removeStaleLockFile() && m_lock->tryLock(0))) {
-        if (id != 0) HandOverWord() = id;
-        Listen();
-        return true;
+    const QDeadlineTimer deadline(m_handOverWindowMs);
+    for (;;) {
+        if (TakeLock()) {
+            if (id != 0) HandOverWord() = id;
+            Listen();
+            return EClaim::kFirst;
+        }
+        if (m_lock->error() != QLockFile::LockFailedError) {
+            // No copy holds it; the lock cannot be made at all (a read-only or full file system).
+            std::fprintf(stderr, "hangrel: the lock \"%s\" cannot be made; this copy runs alone\n",
+                         m_lock->fileName().toLocal8Bit().constData());
+            return EClaim::kFirst;
+        }
+        // Asked again while the window lasts: the lock's holder may be starting and not listen yet, or
+        // be gone by the next round, when its lock is taken over.
+        if (HandOver(m_socketPath, id, deadline)) return EClaim::kHandedOver;
+        if (deadline.hasExpired()) break;
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(std::min(kRetryPauseMs, RemainingMs(deadline))));
     }
-    // Another copy holds the lock. When it cannot be reached, it is not answering: this copy runs.
-    if (SendTo(m_socketPath, id)) return false;
-    return true;
+    std::fprintf(stderr,
+                 "hangrel: a copy of the program runs (it holds \"%s\") but did not answer on \"%s\" within "
+                 "%g s; this copy ends\n",
+                 m_lock->fileName().toLocal8Bit().constData(), m_socketPath.c_str(),
+                 m_handOverWindowMs / 1000.0);
+    return EClaim::kNoAnswer;
+}
+
+bool CSingleInstance::TakeLock() {
+    return m_lock->tryLock(0) || (m_lock->removeStaleLockFile() && m_lock->tryLock(0));
 }
 
 void CSingleInstance::Listen() {
@@ -148,8 +181,7 @@ void CSingleInstance::Listen() {
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     QObject::connect(m_server.get(), &QLocalServer::newConnection, [this] { AcceptPeers(); });
     // When accepting fails (the process out of descriptors) Qt closes the server and removes its socket,
-    // and from then on a later copy finds no one and runs as a second full copy; so the server is
-    // watched and listens again.
+    // and from then on no later copy is answered; so the server is watched and listens again.
     m_watch = std::make_unique<QTimer>();
     QObject::connect(m_watch.get(), &QTimer::timeout, [this] {
         if (m_server->socketDescriptor() < 0) ListenAgain();
@@ -177,34 +209,40 @@ void CSingleInstance::AcceptPeers() {
         ++m_peers;
         QObject::connect(peer, &QObject::destroyed, m_server.get(), [this] { --m_peers; });
         QObject::connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-        auto* silence = new QTimer(peer);
-        silence->setSingleShot(true);
-        QObject::connect(silence, &QTimer::timeout, peer, [peer] {
+        const auto drop = [peer] {
             peer->abort();
             peer->deleteLater();
-        });
+        };
+        auto* silence = new QTimer(peer);
+        silence->setSingleShot(true);
+        QObject::connect(silence, &QTimer::timeout, peer, drop);
         silence->start(m_silentMs);
-        QObject::connect(peer, &QLocalSocket::readyRead, [this, peer] {
-            if (peer->bytesAvailable() > kMaxMessage) {
-                peer->abort();
-                return;
-            }
+        QObject::connect(peer, &QLocalSocket::readyRead, [this, peer, drop] {
+            if (peer->bytesAvailable() > kMaxMessage) return drop();
             if (!peer->canReadLine()) return;
             const std::string line = peer->readLine(kMaxMessage).trimmed().toStdString();
-            peer->disconnectFromServer();
-            if (const std::optional<unsigned> id = ParseHandOverId(line); id && *id != 0)
-                HandOverWord() = *id;
+            // Not a copy of ours: it gets no answer and does not bring the window up.
+            const std::optional<unsigned> id = ParseHandOverId(line);
+            if (!id) return drop();
+            if (*id != 0) HandOverWord() = *id;
+            peer->write(HandOverAnswer(*id));
+            peer->disconnectFromServer();  // once the answer is written
             if (m_activate) m_activate();
         });
     }
 }
 
-bool CSingleInstance::SendTo(const std::string& socketPath, unsigned id) {
+bool CSingleInstance::HandOver(const std::string& socketPath, unsigned id, const QDeadlineTimer& deadline) {
     QLocalSocket socket;
     socket.connectToServer(QString::fromStdString(socketPath));
-    if (!socket.waitForConnected(kWaitMs)) return false;
+    if (!socket.waitForConnected(RemainingMs(deadline))) return false;
     socket.write((std::to_string(id) + "\n").c_str());
-    if (!socket.waitForBytesWritten(kWaitMs)) return false;
-    socket.waitForDisconnected(kWaitMs);
-    return true;
+    if (!socket.waitForBytesWritten(RemainingMs(deadline))) return false;
+    // A running copy still starting reads the line only once its event loop runs, so the answer is
+    // waited for until the deadline; a peer it dropped unread is closed without one.
+    while (!socket.canReadLine()) {
+        if (socket.bytesAvailable() > kMaxAnswer || !socket.waitForReadyRead(RemainingMs(deadline)))
+            return false;
+    }
+    return socket.readLine(kMaxAnswer) == HandOverAnswer(id);
 }

@@ -58,6 +58,14 @@ std::shared_ptr<const SPagePicture> ReportLogo() {
     return logo;
 }
 
+// Told when another copy runs but did not take the object id handed to it (0: none).
+std::string HandOverFailureText(unsigned id) {
+    return std::string("Hangrel is already running but did not answer") +
+           (id != 0 ? ", so the object could not be shown in it." : ".") +
+           "\nThis copy of Hangrel ends. Try again once the running Hangrel responds, or close it and start "
+           "Hangrel again.";
+}
+
 }  // namespace
 
 CTarvikApp::CTarvikApp(std::string instanceName) : m_instanceName(std::move(instanceName)) {}
@@ -114,7 +122,17 @@ bool CTarvikApp::InitInstance(const std::string& commandLine) {
     // The id goes into the hand-over word before the check, so the first copy selects its own as well.
     const unsigned id = ParseSelectObjectArgument(commandLine).value_or(0);
     m_instance = std::make_unique<CSingleInstance>(m_instanceName);
-    if (!m_instance->Claim(id)) return false;
+    if (m_handOverWindowMs) m_instance->SetHandOverWindow(*m_handOverWindowMs);
+    switch (m_instance->Claim(id)) {
+    case EClaim::kFirst:
+        break;
+    case EClaim::kHandedOver:
+        return false;
+    case EClaim::kNoAnswer:
+        // Started from the desktop, standard error is seen by no one.
+        ShowMessage(HandOverFailureText(id));
+        return false;
+    }
 
     InitialiseLowerLayers();
     RegisterDrawingFactories();

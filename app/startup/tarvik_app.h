@@ -4,6 +4,7 @@
 // and exit. Also the help that every help command uses.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class CLeftForm;
@@ -24,6 +25,9 @@ public:
 
     // False ends the program before its main loop (another copy runs, or the library cannot be opened).
     bool InitInstance(const std::string& commandLine);
+    // For tests: how long a later copy asks a running copy that does not answer (the program keeps the
+    // single copy's own window). Set before InitInstance.
+    void SetHandOverWindow(int milliseconds) { m_handOverWindowMs = milliseconds; }
     int ExitInstance();
 
     CTarvikDoc* Document() const { return m_doc.get(); }
@@ -52,6 +56,7 @@ private:
     void CreateFrame();
 
     std::string m_instanceName;
+    std::optional<int> m_handOverWindowMs;
     std::unique_ptr<CSingleInstance> m_instance;
     std::unique_ptr<CTarvikDoc> m_doc;
     std::unique_ptr<CMainFrame> m_frame;

@@ -1,25 +1,31 @@
 // The shell's own parts: the "selobj=" argument, one running copy with the hand-over of an object id and a
-// crashed copy's lock taken over, held against silent peers, a failed server and unfit runtime folders, and
+// crashed copy's lock taken over, held against silent peers, a failed server and unfit runtime folders, a
+// later copy that ends only once its id is taken and never runs beside a copy that does not answer, and
 // the left form's command buttons and "Add"/"Remove" button, the hand-over beside compare mode, and the
 // airplane kept on leaving Compare.
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -31,6 +37,8 @@
 #include "library/object_library_reader.h"
 #include "objmodel/class_factories.h"
 #include "platform/registry/registry_store.h"
+#include "tests/support/fault_injection.h"
+#include "tests/support/later_copy.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/temp_settings.h"
 #include "tests/support/test_files.h"
@@ -70,16 +78,13 @@ TEST_F(SingleInstanceTest, ASecondCopyHandsItsObjectToTheFirst) {
     CSingleInstance first("hangrel-test", m_folder);
     int activations = 0;
     first.SetActivation([&] { ++activations; });
-    ASSERT_TRUE(first.Claim(17));
+    ASSERT_EQ(first.Claim(17), EClaim::kFirst);
     EXPECT_EQ(HandOverWord().exchange(0), 17u);  // the first copy selects its own object too
     EXPECT_EQ(std::filesystem::status(m_folder).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_all);
 
-    CSingleInstance second("hangrel-test", m_folder);
-    EXPECT_FALSE(second.Claim(1234));
-    QElapsedTimer clock;
-    clock.start();
-    while (activations == 0 && clock.elapsed() < 5000) QCoreApplication::processEvents();
+    // The later copy ends once the running copy has answered, which has taken its id by then.
+    EXPECT_EQ(ClaimBeside("hangrel-test", m_folder, 1234), EClaim::kHandedOver);
     EXPECT_EQ(activations, 1);
     EXPECT_EQ(HandOverWord().exchange(0), 1234u);
 }
@@ -93,7 +98,7 @@ TEST_F(SingleInstanceTest, ALockLeftByACrashedCopyIsTakenOver) {
     std::ofstream(m_folder + "/hangrel-test.lock") << "2147483646\nhangrel\n" << host << "\n";
     std::ofstream(m_folder + "/hangrel-test.socket") << "left behind";
     CSingleInstance instance("hangrel-test", m_folder);
-    EXPECT_TRUE(instance.Claim(0));
+    EXPECT_EQ(instance.Claim(0), EClaim::kFirst);
 }
 
 // Waits for the running copy to take a handed-over id.
@@ -102,31 +107,43 @@ bool HandedOver(unsigned id) {
            HandOverWord().exchange(0) == id;
 }
 
+sockaddr_un UnixAddress(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    return address;
+}
+
+// Peers that connect and send nothing, each taken by the running copy in turn.
+std::vector<std::unique_ptr<QLocalSocket>> SilentPeers(const std::string& socketPath, int count) {
+    std::vector<std::unique_ptr<QLocalSocket>> peers;
+    for (int i = 0; i < count; ++i) {
+        peers.push_back(std::make_unique<QLocalSocket>());
+        peers.back()->connectToServer(QString::fromStdString(socketPath));
+        EXPECT_TRUE(peers.back()->waitForConnected(1000)) << i;
+        QCoreApplication::processEvents();
+    }
+    return peers;
+}
+
 // Peers that connect and send nothing are dropped (3,000 of them held as many descriptors of the running
 // copy), and only a few are kept open at once; a later copy is heard all the same.
 TEST_F(SingleInstanceTest, APeerThatSendsNothingIsDropped) {
     CSingleInstance first("hangrel-test", m_folder);
-    ASSERT_TRUE(first.Claim(0));
+    ASSERT_EQ(first.Claim(0), EClaim::kFirst);
     QLocalSocket silent;
     silent.connectToServer(QString::fromStdString(first.SocketPath()));
     ASSERT_TRUE(silent.waitForConnected(1000));
     EXPECT_TRUE(ProcessEventsUntil([&] { return silent.state() == QLocalSocket::UnconnectedState; }, 5000));
-    CSingleInstance later("hangrel-test", m_folder);
-    EXPECT_FALSE(later.Claim(31));
+    EXPECT_EQ(ClaimBeside("hangrel-test", m_folder, 31), EClaim::kHandedOver);
     EXPECT_TRUE(HandedOver(31));
 }
 
 TEST_F(SingleInstanceTest, OpenPeersAreCapped) {
     CSingleInstance first("hangrel-test", m_folder);
     first.SetPeerLimits(600000, 4);  // nobody is dropped for silence here
-    ASSERT_TRUE(first.Claim(0));
-    std::vector<std::unique_ptr<QLocalSocket>> peers;
-    for (int i = 0; i < 10; ++i) {
-        peers.push_back(std::make_unique<QLocalSocket>());
-        peers.back()->connectToServer(QString::fromStdString(first.SocketPath()));
-        ASSERT_TRUE(peers.back()->waitForConnected(1000)) << i;
-        QCoreApplication::processEvents();  // the server takes each in turn
-    }
+    ASSERT_EQ(first.Claim(0), EClaim::kFirst);
+    const std::vector<std::unique_ptr<QLocalSocket>> peers = SilentPeers(first.SocketPath(), 10);
     const auto closed = [&] {
         return std::count_if(peers.begin(), peers.end(),
                              [](const auto& p) { return p->state() == QLocalSocket::UnconnectedState; });
@@ -136,8 +153,7 @@ TEST_F(SingleInstanceTest, OpenPeersAreCapped) {
     // Once the silent ones go, a later copy is heard.
     for (auto& peer : peers) peer->abort();
     ProcessEventsFor(50);
-    CSingleInstance later("hangrel-test", m_folder);
-    EXPECT_FALSE(later.Claim(32));
+    EXPECT_EQ(ClaimBeside("hangrel-test", m_folder, 32), EClaim::kHandedOver);
     EXPECT_TRUE(HandedOver(32));
 }
 
@@ -145,7 +161,7 @@ TEST_F(SingleInstanceTest, OpenPeersAreCapped) {
 // copy listens again, so that a later copy still hands over instead of running beside it.
 TEST_F(SingleInstanceTest, TheServerListensAgainAfterItFailed) {
     CSingleInstance first("hangrel-test", m_folder);
-    ASSERT_TRUE(first.Claim(0));
+    ASSERT_EQ(first.Claim(0), EClaim::kFirst);
     const std::string socketPath = first.SocketPath();
     rlimit old{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
@@ -160,10 +176,8 @@ TEST_F(SingleInstanceTest, TheServerListensAgainAfterItFailed) {
         const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         ASSERT_GE(client, 0);
         taken.push_back(client);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
-        ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        const sockaddr_un address = UnixAddress(socketPath);
+        ASSERT_EQ(::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
         ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
         for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
         QElapsedTimer clock;
@@ -175,9 +189,126 @@ TEST_F(SingleInstanceTest, TheServerListensAgainAfterItFailed) {
     }
     ASSERT_FALSE(std::filesystem::exists(socketPath));  // the server failed as it does at the limit
     EXPECT_TRUE(ProcessEventsUntil([&] { return std::filesystem::exists(socketPath); }, 5000));
-    CSingleInstance later("hangrel-test", m_folder);
-    EXPECT_FALSE(later.Claim(33));
+    EXPECT_EQ(ClaimBeside("hangrel-test", m_folder, 33), EClaim::kHandedOver);
     EXPECT_TRUE(HandedOver(33));
+}
+
+// Sixteen peers that send nothing take every place the running copy keeps for peers, and a later copy
+// started within the second they are kept is closed unread: it asks again until it is heard and ends only
+// once the running copy has its id. It used to end at once, and the id was lost.
+TEST_F(SingleInstanceTest, ALaterCopyEndsOnlyOnceItsIdIsTaken) {
+    CSingleInstance first("hangrel-test", m_folder);
+    ASSERT_EQ(first.Claim(0), EClaim::kFirst);
+    const std::vector<std::unique_ptr<QLocalSocket>> silent = SilentPeers(first.SocketPath(), 17);
+    // The seventeenth is closed at once: every place is taken.
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return silent.back()->state() == QLocalSocket::UnconnectedState; }, 500));
+    ASSERT_EQ(silent.front()->state(), QLocalSocket::ConnectedState);
+    EXPECT_EQ(ClaimBeside("hangrel-test", m_folder, 34), EClaim::kHandedOver);
+    EXPECT_EQ(HandOverWord().exchange(0), 34u);
+}
+
+// Forty connections that send nothing, each opened again as soon as the running copy drops it: a later
+// copy hands over or ends saying that the running copy did not answer. It used to end with its id lost, or
+// run beside the running copy when it could not connect. Once the flood ends, a later copy is heard again.
+TEST_F(SingleInstanceTest, AFloodOfSilentPeersNeverLetsALaterCopyRunBeside) {
+    CSingleInstance first("hangrel-test", m_folder);
+    ASSERT_EQ(first.Claim(0), EClaim::kFirst);
+    const sockaddr_un address = UnixAddress(first.SocketPath());
+    std::atomic<bool> flooding{true};
+    std::thread flood([&] {
+        std::vector<pollfd> peers(40, pollfd{-1, POLLIN, 0});
+        while (flooding) {
+            for (pollfd& peer : peers) {
+                if (peer.fd >= 0 && peer.revents == 0) continue;
+                if (peer.fd >= 0) ::close(peer.fd);  // dropped by the running copy
+                peer.fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+                if (::connect(peer.fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+                    ::close(peer.fd);  // the server's queue is full: again in the next round
+                    peer.fd = -1;
+                }
+            }
+            ::poll(peers.data(), peers.size(), 5);
+        }
+        for (const pollfd& peer : peers) {
+            if (peer.fd >= 0) ::close(peer.fd);
+        }
+    });
+    testing::internal::CaptureStderr();
+    const EClaim later = ClaimBeside("hangrel-test", m_folder, 35, 2000);
+    const std::string said = testing::internal::GetCapturedStderr();
+    flooding = false;
+    flood.join();
+    EXPECT_NE(later, EClaim::kFirst);
+    if (later == EClaim::kHandedOver) {
+        EXPECT_EQ(HandOverWord().exchange(0), 35u);
+    } else {
+        EXPECT_NE(said.find("did not answer on \"" + first.SocketPath() + "\""), std::string::npos) << said;
+    }
+    EXPECT_EQ(ClaimBeside("hangrel-test", m_folder, 36), EClaim::kHandedOver);
+    EXPECT_TRUE(HandedOver(36));
+}
+
+// A lock held by a running process says that a copy runs, whatever is found at the socket: no one, a
+// socket left behind, or a peer that is not our program (one that closes at once, one that echoes the
+// line, one that reads and says nothing). A later copy asks until its window ends, then ends and says so
+// on standard error. It used to run beside the lock's holder, or to end as if it had handed over.
+TEST_F(SingleInstanceTest, ALaterCopyThatIsNotAnsweredEndsAndSaysSo) {
+    std::filesystem::create_directories(m_folder);
+    std::filesystem::permissions(m_folder, std::filesystem::perms::owner_all);
+    QLockFile running(QString::fromStdString(m_folder + "/hangrel-test.lock"));
+    ASSERT_TRUE(running.tryLock(0));
+    const std::string socketPath = m_folder + "/hangrel-test.socket";
+    enum class EPeer { kNone, kLeftBehind, kCloses, kEchoes, kSilent };
+    const struct {
+        const char* what;
+        EPeer peer;
+    } cases[] = {{"no one", EPeer::kNone},
+                 {"a socket left behind", EPeer::kLeftBehind},
+                 {"a peer that closes", EPeer::kCloses},
+                 {"a peer that echoes", EPeer::kEchoes},
+                 {"a peer that says nothing", EPeer::kSilent}};
+    for (const auto& c : cases) {
+        QLocalServer server;
+        if (c.peer == EPeer::kLeftBehind) {
+            const int left = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            const sockaddr_un address = UnixAddress(socketPath);
+            ASSERT_EQ(::bind(left, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+            ::close(left);
+        } else if (c.peer != EPeer::kNone) {
+            ASSERT_TRUE(server.listen(QString::fromStdString(socketPath))) << c.what;
+            QObject::connect(&server, &QLocalServer::newConnection, [&server, peer = c.peer] {
+                while (QLocalSocket* socket = server.nextPendingConnection()) {
+                    if (peer == EPeer::kCloses) socket->abort();
+                    if (peer == EPeer::kEchoes) {
+                        QObject::connect(socket, &QLocalSocket::readyRead,
+                                         [socket] { socket->write(socket->readAll()); });
+                    }
+                }
+            });
+        }
+        testing::internal::CaptureStderr();
+        const EClaim later = ClaimBeside("hangrel-test", m_folder, 37, 500);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(later, EClaim::kNoAnswer) << c.what;
+        EXPECT_NE(said.find("did not answer on \"" + socketPath + "\""), std::string::npos) << said;
+        EXPECT_EQ(HandOverWord().load(), 0u) << c.what;
+        server.close();
+        ::unlink(socketPath.c_str());
+    }
+}
+
+// A lock that cannot be written (a full disk) is held by no copy: the copy runs alone, where waiting for an
+// answer would end every start as if another copy ran.
+TEST_F(SingleInstanceTest, ALockThatCannotBeWrittenLetsTheCopyRunAlone) {
+    CSingleInstance only("hangrel-test", m_folder);
+    EClaim claimed = EClaim::kNoAnswer;
+    {
+        const CDiskFullGuard full(4);
+        claimed = only.Claim(0);
+    }
+    EXPECT_EQ(claimed, EClaim::kFirst);
+    EXPECT_FALSE(std::filesystem::exists(m_folder + "/hangrel-test.lock"));
 }
 
 // A runtime folder where the copies cannot meet safely is left as it is, and the copies meet in a private
@@ -228,15 +359,14 @@ TEST_F(SingleInstanceTest, AnUnfitRuntimeFolderGivesWayToAPrivateOne) {
         const std::string own = (temporary / ("hangrel-" + std::to_string(getuid()))).string();
         testing::internal::CaptureStderr();
         CSingleInstance first("hangrel-test", hostile.string());
-        const bool claimed = first.Claim(0);
+        const EClaim claimed = first.Claim(0);
         const std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_TRUE(claimed) << c.what;
+        EXPECT_EQ(claimed, EClaim::kFirst) << c.what;
         EXPECT_EQ(first.Folder(), own) << c.what;
         EXPECT_NE(said.find("the folder \"" + hostile.string() + "\""), std::string::npos) << said;
         EXPECT_NE(said.find("meet in \"" + own + "\" instead"), std::string::npos) << said;
         testing::internal::CaptureStderr();
-        CSingleInstance later("hangrel-test", hostile.string());
-        EXPECT_FALSE(later.Claim(40)) << c.what;
+        EXPECT_EQ(ClaimBeside("hangrel-test", hostile.string(), 40), EClaim::kHandedOver) << c.what;
         testing::internal::GetCapturedStderr();
         EXPECT_TRUE(HandedOver(40)) << c.what;
         EXPECT_TRUE(c.untouched(hostile)) << c.what;
@@ -252,13 +382,12 @@ TEST_F(SingleInstanceTest, AnUnfitRuntimeFolderGivesWayToAPrivateOne) {
     const CEnvironmentGuard homeGuard("HOME", (root / "taken" / "home").string());
     testing::internal::CaptureStderr();
     CSingleInstance first("hangrel-test", taken.string());
-    EXPECT_TRUE(first.Claim(0));
+    EXPECT_EQ(first.Claim(0), EClaim::kFirst);
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(first.Folder(), (root / "taken" / "home" / ".cache" / "hangrel").string());
     EXPECT_EQ(fs::status(first.Folder()).permissions() & fs::perms::all, fs::perms::owner_all);
     testing::internal::CaptureStderr();
-    CSingleInstance later("hangrel-test", taken.string());
-    EXPECT_FALSE(later.Claim(41));
+    EXPECT_EQ(ClaimBeside("hangrel-test", taken.string(), 41), EClaim::kHandedOver);
     testing::internal::GetCapturedStderr();
     EXPECT_TRUE(HandedOver(41));
 }

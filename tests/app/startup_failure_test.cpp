@@ -1,11 +1,12 @@
-// What the user meets when start-up or exit fails: a library that cannot be opened, a settings file that
-// cannot be read, settings that cannot be written. Each is told in the program's message box, and the
-// files stay as they were. The settings of this test program (a data folder of its own) are made in
-// splash_about_test.cpp before any test runs.
+// What the user meets when start-up or exit fails: a library that cannot be opened, a running copy that
+// does not take the hand-over, a settings file that cannot be read, settings that cannot be written. Each is
+// told in the program's message box, and the files stay as they were. The settings of this test program (a
+// data folder of its own) are made in splash_about_test.cpp before any test runs.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLockFile>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <filesystem>
@@ -117,6 +118,36 @@ TEST_F(StartupFailure, ALibraryThatCannotBeOpenedIsToldAndLeftAsItIs) {
             EXPECT_EQ(CTempSettingsFolder::Read(LibraryPath()), before) << c.what;
         }
     }
+}
+
+// Another copy holds the lock but does not answer: a later copy started from the desktop, where no one
+// reads standard error, tells it in the program's message box and ends. It used to start beside it.
+TEST_F(StartupFailure, AHandOverThatIsNotAnsweredIsToldAndTheCopyEnds) {
+    const CTempSettingsFolder runtime;
+    const std::string folder = runtime.Path("runtime");
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::owner_all);
+    const CEnvironmentGuard guard("XDG_RUNTIME_DIR", folder);
+    QLockFile running(QString::fromStdString(folder + "/hangrel-test-no-answer.lock"));
+    ASSERT_TRUE(running.tryLock(0));
+    CMessageBoxAnswerer answerer;
+    testing::internal::CaptureStderr();
+    {
+        CTarvikApp app("hangrel-test-no-answer");
+        app.SetHandOverWindow(300);
+        EXPECT_FALSE(app.InitInstance("selobj=1001"));
+        EXPECT_EQ(app.Frame(), nullptr);
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(answerer.texts.size(), 1u);
+    EXPECT_EQ(
+        answerer.texts[0].rfind("Hangrel is already running but did not answer, so the object could not "
+                                "be shown in it.\nThis copy of Hangrel ends.",
+                                0),
+        0u)
+        << answerer.texts[0];
+    EXPECT_NE(said.find("did not answer"), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(folder + "/hangrel-test-no-answer.socket"));
 }
 
 // A settings file that cannot be read is told once at start; the program runs on its defaults and never

@@ -39,6 +39,7 @@
 #include "settings/product_registry.h"
 #include "settings/product_texts.h"
 #include "settings/unit_server.h"
+#include "tests/support/later_copy.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/screen_picture.h"
 #include "tests/support/temp_settings.h"
@@ -240,8 +241,7 @@ TEST(EndToEnd, APlannerSession) {
         // A second copy hands its object to this one, which leaves compare mode's list alone but shows it
         // outside compare mode.
         doc.OnTabChanged(1);
-        CSingleInstance second("hangrel-e2e");
-        EXPECT_FALSE(second.Claim(1002));
+        EXPECT_EQ(ClaimBeside("hangrel-e2e", std::string(), 1002), EClaim::kHandedOver);
         EXPECT_TRUE(ProcessEventsUntil(
             [&] { return doc.GetShownCount() == 1 && doc.GetShownObjectId(0) == 1002u; }, 5000));
 

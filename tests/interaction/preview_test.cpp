@@ -19,6 +19,7 @@
 #include "platform/printengine/print_output.h"
 #include "platform/printengine/print_preview.h"
 #include "tests/interaction/program.h"
+#include "tests/support/later_copy.h"
 #include "tests/support/qt_app.h"
 
 namespace {
@@ -76,8 +77,7 @@ TEST(Preview, TheFileTabPicturesThePagesThatPrint) {
             ASSERT_EQ(shownBefore, AsPrinted(view));
         }
 
-        CSingleInstance second("hangrel-interaction");
-        EXPECT_FALSE(second.Claim(kB737));
+        EXPECT_EQ(ClaimBeside("hangrel-interaction", std::string(), kB737), EClaim::kHandedOver);
         ASSERT_TRUE(ProcessEventsUntil(
             [&] { return program.Doc().GetShownCount() == 1 && program.Doc().GetShownObjectId(0) == kB737; },
             kPatienceMs))
