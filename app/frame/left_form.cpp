@@ -210,7 +210,10 @@ void CLeftForm::timerEvent(QTimerEvent* event) {
         PollHandOver();
     } else if (event->timerId() == m_focusTimer.timerId()) {
         m_focusTimer.stop();
-        setFocus(Qt::OtherFocusReason);
+        // The form itself takes no key: the focus goes on to its tree, where the pointer is, as the pointer
+        // gives it (a tree focused by the keyboard makes its first item current). A tree hidden since (the
+        // File tab) leaves the focus where it was.
+        if (m_tree->isVisible()) m_tree->setFocus(Qt::MouseFocusReason);
     } else {
         QWidget::timerEvent(event);
     }

@@ -1,0 +1,81 @@
+// The left form as a user has it, on the running program: the pointer passing over the tree leaves the
+// keyboard with a control that takes it.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <vector>
+
+#include "app/frame/left_form.h"
+#include "app/frame/tarvik_view.h"
+#include "tests/interaction/program.h"
+#include "tests/support/qt_app.h"
+
+namespace {
+
+// The child of a tree item with a label, its branch opened first; kNoTreeItem when there is none.
+TreeItem ChildLabelled(CSelectObjectTreeCtrl& tree, TreeItem parent, const QString& label) {
+    if (parent != kTreeRoot) tree.ExpandItem(parent);
+    for (int row = 0; row < tree.GetChildCount(parent); ++row) {
+        const TreeItem child = tree.GetChildItem(parent, row);
+        if (tree.GetItemText(child) == label) return child;
+    }
+    return kNoTreeItem;
+}
+
+// The item at the end of a path of labels from the top level.
+TreeItem ItemAt(CSelectObjectTreeCtrl& tree, const std::vector<QString>& path) {
+    TreeItem item = kTreeRoot;
+    for (const QString& label : path) {
+        item = ChildLabelled(tree, item, label);
+        if (item == kNoTreeItem) break;
+    }
+    return item;
+}
+
+// With the drawing focused, the pointer moves onto the tree: the keys that follow go to the tree.
+TEST(Form, ThePointerOverTheTreeLeavesTheKeysToTheTree) {
+    CProgramUnderTest& program = CProgramUnderTest::Get();
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_PageDown}) {
+        program.Bring(Tab::kOverview, kSampleAirplanes[0]);
+        CSelectObjectTreeCtrl& tree = program.Left().Tree();
+        QWidget& view = program.View();
+        view.setFocus();
+        ASSERT_TRUE(view.hasFocus());
+        const QModelIndex selected = tree.currentIndex();
+        ASSERT_TRUE(selected.isValid());
+        PointAt(tree.viewport(), QPoint(tree.viewport()->width() / 2, tree.viewport()->height() - 5));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return QApplication::focusWidget() != &view; }, kPatienceMs));
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_EQ(focus, &tree) << (focus ? focus->metaObject()->className() : "no control")
+                                << " has the keys";
+        QTest::keyClick(focus, key);
+        EXPECT_NE(tree.currentIndex(), selected) << "key " << key;
+    }
+}
+
+// A click on a tree item just as the pointer arrives: the tree keeps the keys, and Right opens the item.
+TEST(Form, AClickOnTheTreeAsThePointerArrivesLeavesTheKeysToTheTree) {
+    CProgramUnderTest& program = CProgramUnderTest::Get();
+    program.Bring(Tab::kOverview, 0);
+    CSelectObjectTreeCtrl& tree = program.Left().Tree();
+    program.View().setFocus();
+    const TreeItem airbus = ItemAt(tree, {"Airplanes", "Airbus"});
+    ASSERT_NE(airbus, kNoTreeItem);
+    const QModelIndex index = tree.IndexOf(airbus);
+    tree.collapse(index);
+    tree.scrollTo(index);
+    const QPoint at = tree.visualRect(index).center();
+    PointAt(tree.viewport(), at);
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, at);
+    ASSERT_EQ(tree.currentIndex(), index);
+    // The user reads the item before the key: whatever the program does on its timers is done.
+    ProcessEventsFor(CSelectObjectTreeCtrl::kSelectionDelayMs);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, Qt::Key_Right);
+    EXPECT_TRUE(tree.isExpanded(index)) << focus->metaObject()->className() << " had the keys";
+}
+
+}  // namespace
