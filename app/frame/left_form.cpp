@@ -35,6 +35,8 @@ CLeftForm::CLeftForm(CTarvikDoc& document, SLeftFormCommands commands, QWidget* 
     : QWidget(parent), m_doc(document), m_commands(std::move(commands)) {
     m_tree = new CSelectObjectTreeCtrl(this);
     m_addButton = new QPushButton("Add >>", this);
+    // The form's buttons press with Enter when they have the focus, as a dialog's do.
+    m_addButton->setAutoDefault(true);
     m_addButton->hide();
     connect(m_addButton, &QPushButton::clicked, this,
             [this] { m_doc.SelectObject(m_tree->GetSelectedObjectId(), true); });
@@ -118,6 +120,7 @@ void CLeftForm::BuildCommandButtons(bool show) {
         button->setProperty("commandId", spec.id);
         button->setGeometry(2, spec.top, width(), spec.bottom - spec.top);
         button->setEnabled(!spec.needsReport || report);
+        button->setAutoDefault(true);
         const int id = spec.id;
         connect(button, &QPushButton::clicked, this, [this, id] { OnCommand(id); });
         button->show();

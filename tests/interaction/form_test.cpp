@@ -1,12 +1,15 @@
 // The left form as a user has it, on the running program: the pointer passing over the tree leaves the
-// keyboard with a control that takes it.
+// keyboard with a control that takes it, and the focused button of the form presses with Enter.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTest>
+#include <utility>
 #include <vector>
 
+#include "app/document/tarvik_doc.h"
 #include "app/frame/left_form.h"
 #include "app/frame/tarvik_view.h"
 #include "tests/interaction/program.h"
@@ -76,6 +79,39 @@ TEST(Form, AClickOnTheTreeAsThePointerArrivesLeavesTheKeysToTheTree) {
     ASSERT_NE(focus, nullptr);
     QTest::keyClick(focus, Qt::Key_Right);
     EXPECT_TRUE(tree.isExpanded(index)) << focus->metaObject()->className() << " had the keys";
+}
+
+// The focused button of the form presses with Enter, and with Return: the File tab's command buttons (the
+// window each opens, closed again by the watchdog) and "Add >>" in Compare.
+TEST(Form, EnterPressesTheFocusedButton) {
+    CProgramUnderTest& program = CProgramUnderTest::Get();
+    const std::pair<int, Qt::Key> cases[] = {{LeftFormCommand::kAbout, Qt::Key_Return},
+                                             {LeftFormCommand::kSupport, Qt::Key_Enter},
+                                             {LeftFormCommand::kPrintSetup, Qt::Key_Enter}};
+    for (const auto& [command, key] : cases) {
+        program.Bring(Tab::kFile, kSampleAirplanes[0]);
+        program.TakeClosed();
+        QPushButton* button = program.Left().CommandButton(command);
+        ASSERT_NE(button, nullptr);
+        button->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), button);
+        QTest::keyClick(button, key);
+        program.CloseOpened();
+        const std::vector<SClosedWindow> closed = program.TakeClosed();
+        ASSERT_EQ(closed.size(), 1u) << command << " key " << key;
+        EXPECT_TRUE(IsWindow(closed[0], WindowOfButton(command)))
+            << command << ": " << closed[0].kind << " / " << closed[0].title << " / " << closed[0].text;
+    }
+
+    program.Bring(Tab::kCompare, kSampleAirplanes[0]);
+    CSelectObjectTreeCtrl& tree = program.Left().Tree();
+    ASSERT_TRUE(tree.SelectObjectInTree(kSampleAirplanes[1]));
+    QPushButton& add = program.Left().AddButton();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return add.isEnabled() && add.text() == "Add"; }, kPatienceMs));
+    add.setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&add, Qt::Key_Return);
+    ASSERT_EQ(program.Doc().GetShownCount(), 2);
+    EXPECT_EQ(program.Doc().GetShownObjectId(1), kSampleAirplanes[1]);
 }
 
 }  // namespace
