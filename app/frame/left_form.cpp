@@ -1,9 +1,12 @@
 #include "app/frame/left_form.h"
 
+#include <QHelpEvent>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTimerEvent>
+#include <QToolTip>
 
+#include "app/frame/tt_combo_box.h"
 #include "app/startup/single_instance.h"
 
 namespace {
@@ -34,6 +37,7 @@ constexpr unsigned kFirstGuidId = 1000000;
 CLeftForm::CLeftForm(CTarvikDoc& document, SLeftFormCommands commands, QWidget* parent)
     : QWidget(parent), m_doc(document), m_commands(std::move(commands)) {
     m_tree = new CSelectObjectTreeCtrl(this);
+    m_tree->viewport()->installEventFilter(this);
     m_addButton = new QPushButton("Add >>", this);
     // The form's buttons press with Enter when they have the focus, as a dialog's do.
     m_addButton->setAutoDefault(true);
@@ -191,6 +195,21 @@ void CLeftForm::UpdateAddButton() {
         m_addButton->setText("Add");
         m_addButton->setEnabled(static_cast<int>(m_doc.GetShownObjects().size()) < CTarvikDoc::kMaxCompared);
     }
+}
+
+bool CLeftForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_tree->viewport() || event->type() != QEvent::ToolTip)
+        return QWidget::eventFilter(watched, event);
+    // The tree has no horizontal scroll range: a label wider than the pane is cut, and the pointer resting
+    // on it shows it whole.
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = m_tree->indexAt(help->pos());
+    const QString label = index.data().toString();
+    if (index.isValid() &&
+        m_tree->fontMetrics().horizontalAdvance(label) > EntryTextInSight(*m_tree, index).width())
+        QToolTip::showText(help->globalPos(), label, m_tree->viewport(), m_tree->visualRect(index));
+    else QToolTip::hideText();
+    return true;
 }
 
 void CLeftForm::resizeEvent(QResizeEvent* event) {

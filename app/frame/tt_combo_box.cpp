@@ -34,6 +34,13 @@ bool PointerOver(const QWidget* widget) {
 
 }  // namespace
 
+QRect EntryTextInSight(const QAbstractItemView& view, const QModelIndex& index) {
+    // The margin the toolkit's item delegates leave on either side of an entry's text, within which they
+    // elide it.
+    const int margin = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
+    return view.visualRect(index).adjusted(margin, 0, -margin, 0).intersected(view.viewport()->rect());
+}
+
 CTTComboBox::CTTComboBox(QWidget* parent) : QComboBox(parent) {
     SSharedPopup& shared = Shared();
     if (!shared.label) {
@@ -149,9 +156,8 @@ bool CTTComboBox::eventFilter(QObject* watched, QEvent* event) {
             const QModelIndex index = view()->indexAt(at);
             if (index.isValid() && index.row() != m_lastEntry) {
                 m_lastEntry = index.row();
-                // The entry as far as the list shows it: a text wider than the list is cut at its edge.
-                const QRect shown = view()->visualRect(index).intersected(view()->viewport()->rect());
-                ShowTextTip(view()->viewport(), shown, index.data().toString());
+                // The entry's text as the list shows it: a text wider than the list is cut at its edge.
+                ShowTextTip(view()->viewport(), EntryTextInSight(*view(), index), index.data().toString());
             }
         } else if ((event->type() == QEvent::Leave && !IsTipOver(view()->viewport())) ||
                    event->type() == QEvent::Hide) {

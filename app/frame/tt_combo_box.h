@@ -6,7 +6,14 @@
 #include <QComboBox>
 #include <QString>
 
+class QAbstractItemView;
 class QLabel;
+class QModelIndex;
+
+// Where an item view shows an entry's text: the entry less the margin its painting leaves on either side
+// of the text, as far as it lies in sight. A text wider than this shows cut (elided, or cut at the view's
+// edge); the search box's list and the selection tree give such a text its tip.
+QRect EntryTextInSight(const QAbstractItemView& view, const QModelIndex& index);
 
 class CTTComboBox : public QComboBox {
 public:

@@ -1,11 +1,13 @@
 // The left form as a user has it, on the running program: the pointer passing over the tree leaves the
-// keyboard with a control that takes it, and the focused button of the form presses with Enter.
+// keyboard with a control that takes it, the focused button of the form presses with Enter, and a tree
+// label cut at the pane's edge shows its whole text as a tip.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 #include <utility>
 #include <vector>
 
@@ -112,6 +114,44 @@ TEST(Form, EnterPressesTheFocusedButton) {
     QTest::keyClick(&add, Qt::Key_Return);
     ASSERT_EQ(program.Doc().GetShownCount(), 2);
     EXPECT_EQ(program.Doc().GetShownObjectId(1), kSampleAirplanes[1]);
+}
+
+// The jet-blast rankings are cut at the pane's edge alike ("Break away impact length (56 ..."): resting
+// on one shows its whole text; a label that fits shows none.
+TEST(Form, ACutTreeLabelShowsItsWholeTextAsATip) {
+    CProgramUnderTest& program = CProgramUnderTest::Get();
+    program.Bring(Tab::kOverview, 0);
+    CSelectObjectTreeCtrl& tree = program.Left().Tree();
+    const std::vector<QString> jetBlast = {"Airplanes", "<<Ranked By...>>", "Jet blast"};
+    ASSERT_NE(ItemAt(tree, jetBlast), kNoTreeItem);
+    const QModelIndex whole = tree.IndexOf(ItemAt(tree, jetBlast));
+    for (const QString label : {"Break away impact length (56 km/h)", "Break away impact length (80 km/h)"}) {
+        std::vector<QString> path = jetBlast;
+        path.push_back(label);
+        const TreeItem item = ItemAt(tree, path);
+        ASSERT_NE(item, kNoTreeItem) << label.toStdString();
+        const QModelIndex index = tree.IndexOf(item);
+        tree.scrollTo(index);
+        const QRect shown = tree.visualRect(index);
+        ASSERT_GT(tree.sizeHintForIndex(index).width(), shown.intersected(tree.viewport()->rect()).width())
+            << label.toStdString() << ": the pane shows it whole";
+
+        // Tooltips show in the active window only, and wait for a pointer that rests: a change of the focus
+        // (the tree taking it as the pointer arrives) wakes them again only at the pointer's next move.
+        program.Activate();
+        tree.setFocus();
+        PointAt(tree.viewport(), shown.center());
+        EXPECT_TRUE(ProcessEventsUntil([&] { return QToolTip::isVisible() && QToolTip::text() == label; },
+                                       kPatienceMs))
+            << label.toStdString() << ": " << QToolTip::text().toStdString();
+        // Onto a label that fits: the tip goes, and none shows for that label, though tooltips, awake now,
+        // would show at once.
+        PointAt(tree.viewport(), tree.visualRect(whole).center());
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !QToolTip::isVisible() || QToolTip::text() != label; },
+                                       kPatienceMs));
+        ProcessEventsFor(300);
+        EXPECT_FALSE(QToolTip::isVisible()) << "a label that fits shows " << QToolTip::text().toStdString();
+    }
 }
 
 }  // namespace
