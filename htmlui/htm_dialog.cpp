@@ -532,6 +532,9 @@ int CHTMDialog::DoModal(QWidget* owner) {
     Create();
     if (!m_window) return m_result;
     m_window->show();
+    // The run takes the keyboard from its owner, which it disables: a window system that leaves a new
+    // window inactive (an X server without a window manager) would otherwise send the keys nowhere.
+    m_window->activateWindow();
     QPointer<QWidget> disabled = m_owner && m_owner != m_window ? m_owner : nullptr;
     if (disabled) disabled->setEnabled(false);
     QEventLoop loop;
@@ -735,8 +738,14 @@ bool CHTMDialog::OnHtmlEvent(const CHtmlElement& self, SHtmlEvent& event) {
         const char* selector = event.key == 13   ? "[role='default-button']"
                                : event.key == 27 ? "[role='cancel-button']"
                                                  : nullptr;
-        if (selector)
-            if (CHTMElement button = m_body.FindFirst(selector); !button.IsEmpty()) button.PostClick();
+        if (!selector) return false;
+        if (CHTMElement button = m_body.FindFirst(selector); !button.IsEmpty()) {
+            button.PostClick();
+        } else if (event.key == 27 && !m_child) {
+            // A page without a cancel button (the About box, the splash) still closes with Escape, as
+            // through its close box; a child page is part of its host's window and stays.
+            HandleCloseLater(0);
+        }
         return false;
     }
     case EHtmlEvent::MouseClick:

@@ -115,7 +115,12 @@ void CMessageBoxDlg::open() {
 }
 
 void CMessageBoxDlg::reject() {
-    if (!m_cancel->isHidden()) done(MessageBoxResult::kCancel);
+    if (!m_cancel->isHidden()) {
+        done(MessageBoxResult::kCancel);
+    } else if (!m_ok->isHidden()) {
+        // A box that only reports has no other answer: Escape must not leave the user stuck in it.
+        done(MessageBoxResult::kOk);
+    }
 }
 
 void CMessageBoxDlg::accept() {

@@ -59,7 +59,8 @@ public:
     // Lays the dialog out for its texts and shows it; the dialog's result is the pressed button's id.
     int exec() override;
     void open() override;
-    // Esc and the close box: ends with Cancel only while the Cancel button is shown.
+    // Esc and the close box: ends with Cancel while the Cancel button is shown, else with OK while the
+    // OK button is; a box with only Yes and No stays, since Esc gives no answer there.
     void reject() override;
     // Enter without a default button: ends with OK only while the OK button is shown.
     void accept() override;

@@ -46,7 +46,7 @@ TEST(MessageBoxTest, KeysEndTheBoxOnlyThroughShownButtons) {
         int key;
         int result;  // 0: still open
     } cases[] = {
-        {kOk, Qt::Key_Escape, 0},
+        {kOk, Qt::Key_Escape, MessageBoxResult::kOk},  // its only answer
         {kOk, Qt::Key_Return, MessageBoxResult::kOk},
         {kYesNo, Qt::Key_Escape, 0},
         {kYesNo, Qt::Key_Return, MessageBoxResult::kYes},
@@ -167,9 +167,8 @@ TEST(MessageBoxTest, FreeFunctionsMapTheirAnswers) {
     WhenModal([](CMessageBoxDlg* box) {
         EXPECT_EQ(box->windowTitle(), "Plain caption");  // reports show the caption as given
         EXPECT_TRUE(box->Button(MessageBoxResult::kCancel)->isHidden());
-        PressKey(box, Qt::Key_Escape);  // does nothing
-        EXPECT_TRUE(box->isVisible());
-        PressKey(box, Qt::Key_Return);
+        PressKey(box, Qt::Key_Escape);
+        if (box->isVisible()) box->done(-1);  // Escape left the user in the box
     });
     EXPECT_EQ(MessageBoxDlgShowText("Report", "Plain caption"), MessageBoxResult::kOk);
 }

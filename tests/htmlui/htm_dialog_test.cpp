@@ -162,14 +162,16 @@ TEST(HtmDialog, NoMonitoringClosesWithoutAsking) {
     EXPECT_EQ(dialog.closeAsks, 0);
 }
 
+void PressKey(CHTMDialog& dialog, Qt::Key key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(static_cast<CHTMDialogWindow*>(dialog.Window())->View(), &press);
+}
+
 TEST(HtmDialog, EnterAndEscapeClickTheRoleButtons) {
     TestApplication();
     for (auto [key, expected] : {std::pair{Qt::Key_Return, 1}, std::pair{Qt::Key_Escape, 2}}) {
         CSampleDialog dialog;
-        int result = RunModal(dialog, nullptr, [key](CSampleDialog& d) {
-            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-            QApplication::sendEvent(static_cast<CHTMDialogWindow*>(d.Window())->View(), &press);
-        });
+        int result = RunModal(dialog, nullptr, [key](CSampleDialog& d) { PressKey(d, key); });
         EXPECT_EQ(result, expected);
     }
     // A page without the role buttons: Enter does nothing.
@@ -180,6 +182,33 @@ TEST(HtmDialog, EnterAndEscapeClickTheRoleButtons) {
         QTimer::singleShot(30, [&d] { d.EndDialog(77); });
     });
     EXPECT_EQ(result, 77);
+}
+
+// Without a cancel button Escape acts as the close box: the dialog is asked and ends with the result it
+// holds, or stays when it refuses. A child page is part of its host's window and stays.
+TEST(HtmDialog, EscapeWithoutACancelButtonClosesAsTheCloseBox) {
+    TestApplication();
+    for (bool allow : {true, false}) {
+        CSampleDialog dialog;
+        int result = RunModal(dialog, nullptr, [allow](CSampleDialog& d) {
+            d.Find("#cancel").SetAttribute("role", std::nullopt);
+            d.allowClicks = allow;
+            PressKey(d, Qt::Key_Escape);
+            QTimer::singleShot(30, d.Window(), [&d] { d.EndDialog(77); });  // gone with a closed window
+        });
+        EXPECT_EQ(result, allow ? CHTMDialog::IdCancel : 77) << allow;
+        EXPECT_EQ(dialog.closeAsks, 1) << allow;
+    }
+
+    QWidget host;
+    host.resize(240, 120);
+    host.show();
+    CHTMDialog child;
+    child.SetMarkup("<html><body><button id=b>Go</button></body></html>");
+    ASSERT_TRUE(child.CreateChild(&host));
+    PressKey(child, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(child.IsOpen());
 }
 
 TEST(HtmDialog, LinksOpenOnlyForWebMailAndOwnFiles) {

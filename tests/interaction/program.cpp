@@ -111,6 +111,7 @@ void CProgramUnderTest::Stop() {
 }
 
 void CProgramUnderTest::Watch() {
+    if (!m_closeWindows) return;
     const QWidget* frame = m_app ? m_app->Frame() : nullptr;
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (!window->isVisible() || window == frame || window->windowType() == Qt::ToolTip) continue;

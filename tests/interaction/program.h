@@ -66,6 +66,8 @@ public:
     void ExpectConsistent(const std::string& where);
     // While false, open pop-ups (a drop-down list, a menu) are left to the test.
     void SetClosePopups(bool close) { m_closePopups = close; }
+    // While false, every window is left to the test (one that works in a dialog as a user does).
+    void SetCloseWindows(bool close) { m_closeWindows = close; }
 
     // Not for tests: the environment starts and ends the program.
     void Start();
@@ -77,6 +79,7 @@ private:
     CTarvikApp* m_app = nullptr;
     std::vector<SClosedWindow> m_closed;
     bool m_closePopups = true;
+    bool m_closeWindows = true;
 };
 
 // Whether a window the watchdog closed is the one `opens` names: its class, its title or its message.
