@@ -363,6 +363,15 @@ CHtmlElement CHtmlElement::Root() const {
     return CHtmlElement(n);
 }
 
+CHtmlElement CHtmlElement::Label() const {
+    if (!m_node) return {};
+    std::shared_ptr<CHtmlNode> label;
+    VisitBelow(Root().Node(), [&](const std::shared_ptr<CHtmlNode>& n) {
+        if (!label && n->tag == "label" && LabelledControl(n) == m_node) label = n;
+    });
+    return CHtmlElement(label);
+}
+
 std::vector<CHtmlElement> CHtmlElement::Children() const {
     std::vector<CHtmlElement> out;
     if (m_node)

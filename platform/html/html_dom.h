@@ -102,6 +102,8 @@ public:
     CHtmlElement Parent() const;
     CHtmlElement Root() const;
     std::vector<CHtmlElement> Children() const;
+    // The label that stands for this control (naming it in "for", or holding it), or an empty handle.
+    CHtmlElement Label() const;
 
     // Selectors; an unreadable selector matches nothing. Searches cover this element's subtree, this
     // element included, in document order.

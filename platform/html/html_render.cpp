@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <algorithm>
 #include <charconv>
 #include <vector>
@@ -261,6 +262,24 @@ std::optional<QRect> BorderBox(const litehtml::element::ptr& el) {
     return QRect(x, y, w, h);
 }
 
+// Where an element lies in view coordinates: its border box, or for an inline element the piece of it on
+// each line (litehtml gives an inline element no box of its own).
+std::vector<QRect> Area(const litehtml::element::ptr& el) {
+    if (!el || !el->is_visible()) return {};
+    if (el->get_display() != litehtml::display_inline) {
+        const auto box = BorderBox(el);
+        return box ? std::vector<QRect>{*box} : std::vector<QRect>{};
+    }
+    litehtml::position::vector pieces;
+    el->get_inline_boxes(pieces);
+    // The pieces are placed in the parent's content box, as the element's own position is.
+    const litehtml::position origin = el->parent() ? el->parent()->get_placement() : litehtml::position();
+    std::vector<QRect> area;
+    for (const litehtml::position& p : pieces)
+        if (p.width > 0 && p.height > 0) area.emplace_back(origin.x + p.x, origin.y + p.y, p.width, p.height);
+    return area;
+}
+
 }  // namespace
 
 CHtmlRenderer::CHtmlRenderer(CHtmlDocument& document)
@@ -370,6 +389,40 @@ void CHtmlRenderer::Paint(QPainter& painter, const QRect& clip) {
     c.m_painter = nullptr;
 }
 
+void CHtmlRenderer::PaintFocusMark(QPainter& painter) {
+    Layout();
+    const CHtmlElement focus = m_document.Focus();
+    // An element whose container was hidden after it took the focus has no place on the page.
+    if (!focus || !focus.IsVisible() || !m_container->m_html) return;
+    auto it = m_container->m_elements.find(focus.Node()->serial);
+    if (it == m_container->m_elements.end()) return;
+    std::vector<QRect> area = Area(it->second);
+    // A check box or radio button is marked with its label, as on the desktop: its box alone is small.
+    const std::string type = focus.Attribute("type").value_or("");
+    if (focus.TagName() == "input" && (HtmlEqualNoCase(type, "checkbox") || HtmlEqualNoCase(type, "radio"))) {
+        const CHtmlElement label = focus.Label();
+        auto at = label ? m_container->m_elements.find(label.Node()->serial) : m_container->m_elements.end();
+        if (at != m_container->m_elements.end() && !area.empty()) {
+            QRect both = area.front();
+            for (const QRect& piece : Area(at->second)) both |= piece;
+            area = {both};
+        }
+    }
+    // A blue ring with a white edge outside it, a pixel off the element: it shows on light and dark
+    // backgrounds alike and on controls whose page took their borders away.
+    painter.save();
+    for (const QRect& box : area) {
+        const QRect gap = box.adjusted(-1, -1, 1, 1);
+        const QRect ring = gap.adjusted(-2, -2, 2, 2);
+        const QRect edge = ring.adjusted(-1, -1, 1, 1);
+        painter.setClipRegion(QRegion(edge).subtracted(QRegion(ring)));
+        painter.fillRect(edge, Qt::white);
+        painter.setClipRegion(QRegion(ring).subtracted(QRegion(gap)));
+        painter.fillRect(ring, QColor(0x1a, 0x5f, 0xb4));
+    }
+    painter.restore();
+}
+
 QImage CHtmlRenderer::Render() {
     QImage image(m_width, m_height, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
@@ -393,8 +446,12 @@ std::optional<QRect> CHtmlRenderer::ElementBox(const CHtmlElement& element) {
     Layout();
     if (!element) return std::nullopt;
     auto it = m_container->m_elements.find(element.Node()->serial);
-    if (it == m_container->m_elements.end() || !it->second->is_visible()) return std::nullopt;
-    return BorderBox(it->second);
+    if (it == m_container->m_elements.end()) return std::nullopt;
+    const std::vector<QRect> area = Area(it->second);
+    if (area.empty()) return std::nullopt;
+    QRect box = area.front();
+    for (const QRect& piece : area) box |= piece;
+    return box;
 }
 
 int CHtmlRenderer::ContentHeight() {

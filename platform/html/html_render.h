@@ -30,11 +30,16 @@ public:
     // Brings the layout up to date with the document; cheap when nothing changed.
     void Layout();
     void Paint(QPainter& painter, const QRect& clip);
+    // The mark of the element that has the page's focus, painted over the page: a ring around its box, or
+    // around each line's piece of an inline element. Nothing when no element has the focus or it is not
+    // laid out. The view paints it while it has the keyboard focus itself.
+    void PaintFocusMark(QPainter& painter);
     QImage Render();  // the whole view into an image, for tests and pictures
 
     // The element under a point of the view (the innermost one), or an empty handle.
     CHtmlElement ElementAt(int x, int y);
-    // The laid-out border box of an element in view coordinates; none when it is not laid out.
+    // The laid-out border box of an element in view coordinates (of an inline element: the box around its
+    // pieces on the lines); none when it is not laid out.
     std::optional<QRect> ElementBox(const CHtmlElement& element);
     int ContentHeight();
     std::string Title();

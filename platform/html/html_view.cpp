@@ -32,6 +32,9 @@ void CHtmlView::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.fillRect(event->rect(), Qt::white);
     m_renderer->Paint(p, event->rect());
+    // As a desktop control does: the focus shows where keys go, and they go here only while the view has
+    // the keyboard focus (QWidget repaints as it gains and loses it).
+    if (hasFocus()) m_renderer->PaintFocusMark(p);
 }
 
 void CHtmlView::resizeEvent(QResizeEvent*) {

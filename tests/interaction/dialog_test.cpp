@@ -1,9 +1,10 @@
 // The program's dialogs as a user has them: each one, opened as the user opens it, takes the keyboard and
-// closes with Escape.
+// closes with Escape; the HTML dialogs show where the keyboard's focus is as Tab moves it.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -14,6 +15,7 @@
 #include "app/frame/left_form.h"
 #include "app/frame/main_frame.h"
 #include "app/frame/top_bar.h"
+#include "platform/html/html_view.h"
 #include "tests/interaction/program.h"
 #include "tests/support/qt_app.h"
 #include "usage/usage_manager.h"
@@ -110,6 +112,52 @@ TEST(Dialog, EscapeClosesEveryDialog) {
     }
     // Escape is no consent: the question comes again at the next start.
     EXPECT_EQ(consentAnswer, kUsageRemindLater);
+}
+
+// Tab goes from control to control of the consent page, and the control that has the focus shows it: the
+// page around it looks different from the page with the focus on the next control.
+TEST(Dialog, TheConsentPageShowsWhereTheFocusIs) {
+    CProgramUnderTest& program = CProgramUnderTest::Get();
+    program.Bring(Tab::kOverview, 0);
+    struct SStop {
+        std::string name;
+        QRect around;
+        QImage picture;
+    };
+    std::vector<SStop> stops;
+    InOpenedWindow(
+        [] { CQssUsageReportManager::GetInstance().ShowConsentDialog(); },
+        [&](QWidget& window) {
+            ASSERT_TRUE(
+                ProcessEventsUntil([&] { return QApplication::activeWindow() == &window; }, kPatienceMs));
+            CHtmlView* view = CHtmlView::Find(&window);
+            ASSERT_NE(view, nullptr);
+            // The pointer rests beside the page's controls: a hover is no focus mark.
+            PointAt(view, QPoint(2, 2));
+            for (int press = 0; press < 10; ++press) {
+                PressKey(Qt::Key_Tab);
+                const CHtmlElement focus = view->Document().Focus();
+                const std::string name =
+                    focus ? focus.TagName() + "#" + focus.Attribute("id").value_or("") : "none";
+                if (!stops.empty() && name == stops.front().name) break;  // round the page
+                const auto box = focus ? view->Renderer().ElementBox(focus) : std::nullopt;
+                ASSERT_TRUE(box) << name;
+                stops.push_back({name, box->adjusted(-4, -4, 4, 4), view->grab().toImage()});
+            }
+            // Closed before the watchdog may take it, which would hand it to the next test.
+            QPointer<QWidget> open = &window;
+            PressKey(Qt::Key_Escape);
+            EXPECT_TRUE(ProcessEventsUntil([&] { return !open || !open->isVisible(); }, kPatienceMs));
+        });
+    EXPECT_TRUE(program.TakeClosed().empty());
+    // Both answers, both buttons and the maker's link.
+    ASSERT_EQ(stops.size(), 5u);
+    for (size_t i = 0; i < stops.size(); ++i) {
+        const SStop& stop = stops[i];
+        const SStop& next = stops[(i + 1) % stops.size()];
+        EXPECT_NE(stop.picture.copy(stop.around), next.picture.copy(stop.around))
+            << stop.name << " shows no mark of the focus";
+    }
 }
 
 }  // namespace

@@ -107,4 +107,49 @@ TEST(HtmlView, ClickReachesTheElementAndHoverRecolours) {
     EXPECT_EQ(CHtmlView::Find(&view), &view);
 }
 
+// The element with the page's focus is marked while the view has the keyboard focus: a button, each line's
+// piece of a link broken over lines, a check box together with its label; nothing without the keyboard.
+TEST(HtmlView, TheFocusedElementIsMarkedWhileTheViewHasTheKeyboard) {
+    TestApplication();
+    CHtmlView view;
+    view.resize(240, 200);
+    view.Document().Load(R"(<html><head><style>
+body { margin: 0; }
+#b { position: absolute; left: 20px; top: 10px; width: 60px; height: 24px; padding: 0; border: 0; }
+#lines { position: absolute; left: 20px; top: 50px; width: 70px; }
+#choice { position: absolute; left: 20px; top: 140px; }
+</style></head><body><button id=b>Go</button>
+<div id=lines><a id=a href="x">one two three four five six</a></div>
+<div id=choice><input type=checkbox id=c><label for=c>Again</label></div></body></html>)");
+    view.show();
+    view.activateWindow();
+    view.setFocus();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return view.hasFocus(); }));
+    CHtmlDocument& doc = view.Document();
+    const auto box = [&](const char* selector) {
+        return *view.Renderer().ElementBox(doc.Root().SelectFirst(selector));
+    };
+    const QRect button = box("#b"), lines = box("#lines"), choice = box("#choice");
+    ASSERT_GT(lines.height(), 40) << "the link is not broken over lines";
+    const QImage plain = view.grab().toImage();
+    const struct {
+        const char* focus;
+        std::vector<QPoint> marked;  // just outside what is marked
+    } cases[] = {
+        {"#b", {{button.left() - 2, button.center().y()}, {button.right() + 2, button.center().y()}}},
+        {"#a", {{lines.left() - 2, lines.top() + 4}, {lines.left() - 2, lines.bottom() - 4}}},
+        {"#c", {{choice.left() - 2, choice.center().y()}, {choice.right() + 2, choice.center().y()}}},
+    };
+    for (const auto& c : cases) {
+        doc.Root().SelectFirst(c.focus).SetState(HtmlStateFocus, 0);
+        const QImage focused = view.grab().toImage();
+        for (QPoint at : c.marked)
+            EXPECT_NE(focused.pixelColor(at), plain.pixelColor(at))
+                << c.focus << " at " << at.x() << "," << at.y();
+        view.clearFocus();
+        EXPECT_EQ(view.grab().toImage(), plain) << c.focus << " is marked without the keyboard focus";
+        view.setFocus();
+    }
+}
+
 }  // namespace
