@@ -48,8 +48,8 @@
 #include "platform/printengine/print_output.h"
 #include "platform/printengine/qt_text.h"
 #include "report/vpe_painter.h"
-#include "tests/report/sample_report.h"
 #include "tests/support/dark_pixels.h"
+#include "tests/support/sample_report.h"
 #include "tests/support/thread_time.h"
 
 namespace {

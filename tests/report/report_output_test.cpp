@@ -31,10 +31,10 @@
 #include "report/kr_file_dialog.h"
 #include "report/report_output.h"
 #include "settings/product_registry.h"
-#include "tests/report/sample_report.h"
 #include "tests/support/fault_injection.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/run_command.h"
+#include "tests/support/sample_report.h"
 #include "tests/support/temp_settings.h"
 
 namespace {
