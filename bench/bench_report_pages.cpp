@@ -3,14 +3,16 @@
 // the whole build (time per page), then its parts one by one on the same pages: calculation (the
 // airplanes' calculations with the report colours), drawing (their drawings' views), layout (the table
 // filled and measured) and painting (drawing block and table written into the print document). The
-// painting is set against bare QPainter drawing the same display list onto a 150 dpi page image; our
-// own replay of that list onto the same image is measured beside it, and both images' dark pixels are
-// counted as their answers.
+// painted page's display list is then drawn onto a 150 dpi page image by our replay and, in the same
+// iterations one after the other, by bare QPainter calls (bench/bare_page_painter.h) onto an image of the
+// same size, both in the processor time of the whole program; "ratio" = ours / bare QPainter, and the
+// Time column is ours. Both pictures must be the same pixel for pixel.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -19,10 +21,10 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
-#include <QPolygonF>
 #include <json/json.h>
 
 #include "app/document/tarvik_doc.h"
+#include "bench/bare_page_painter.h"
 #include "calc/calc_airplane.h"
 #include "calc/lower_layers.h"
 #include "drawing/factories/cad_factories.h"
@@ -41,6 +43,7 @@
 #include "tests/support/bench_sample.h"
 #include "tests/support/dark_pixels.h"
 #include "tests/support/temp_settings.h"
+#include "tests/support/thread_time.h"
 #include "tools/sample_library.h"
 
 namespace {
@@ -269,91 +272,78 @@ void BM_Painting(benchmark::State& state) {
     state.counters["items"] = static_cast<double>(page.out->Pages()[0].items.size());
 }
 
-// The painting, then our replay of its display list onto a 150 dpi page image.
-void BM_PaintingOntoImage(benchmark::State& state) {
-    CTarvikDoc* document = Ready(state);
-    if (!document) return;
-    SPaintedPage page;
-    QImage image;
-    for (auto _ : state) {
-        PaintOnce(state, *document, page);
-        image = RenderPageImage(*page.out, 1, kDpi);
-        benchmark::DoNotOptimize(image.constBits());
-    }
-    state.counters["items"] = static_cast<double>(page.out->Pages()[0].items.size());
-    state.counters["dark_pixels"] = static_cast<double>(DarkPixels(image));
-}
-
-QColor ToColour(uint32_t colour) {
-    return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
-}
+// Our replay of the page's display list onto a 150 dpi page image, as the page's pictures are made.
+[[gnu::noinline]] QImage ReplayPicture(const CPrintDocument& out) { return RenderPageImage(out, 1, kDpi); }
 
 // The reference: the same display list drawn with bare QPainter calls onto an image of the same size.
-void BM_Reference_BareQPainter(benchmark::State& state) {
+[[gnu::noinline]] QImage BareQPainterPicture(const SPrintPage& list, const bare_page::Pictures& pictures) {
+    const double scale = kDpi / 254.0;
+    QImage image(static_cast<int>(list.width * scale), static_cast<int>(list.height * scale),
+                 QImage::Format_RGB32);
+    image.setDotsPerMeterX(static_cast<int>(kDpi / 0.0254 + 0.5));
+    image.setDotsPerMeterY(static_cast<int>(kDpi / 0.0254 + 0.5));
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.scale(scale, scale);
+    bare_page::PaintPage(p, list, pictures);
+    p.end();
+    return image;
+}
+
+// Pixels that differ between two pictures; -1 when their sizes differ.
+int64_t DifferentPixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return -1;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    int64_t differ = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int column = 0; column < x.width(); ++column) differ += p[column] != q[column];
+    }
+    return differ;
+}
+
+void BM_ReplayOntoImage_VsBareQPainter(benchmark::State& state) {
     CTarvikDoc* document = Ready(state);
     if (!document) return;
     SPaintedPage page;
     std::unique_ptr<CVpeTable> table = PreparePage(*document, page);
     PaintPage(*page.out, page.block, *table, document->GetPalette());
     const SPrintPage& list = page.out->Pages()[0];
-    const double scale = kDpi / 254.0;
-    const int width = static_cast<int>(list.width * scale), height = static_cast<int>(list.height * scale);
-    QImage image;
-    size_t drawn = 0;
-    for (auto _ : state) {
-        image = QImage(width, height, QImage::Format_RGB32);
-        image.setDotsPerMeterX(static_cast<int>(kDpi / 0.0254 + 0.5));
-        image.setDotsPerMeterY(static_cast<int>(kDpi / 0.0254 + 0.5));
-        image.fill(Qt::white);
-        QPainter p(&image);
-        p.scale(scale, scale);
-        drawn = 0;
-        for (const SPageItem& item : list.items) {
-            QPen pen(ToColour(item.pen.colour));
-            pen.setWidthF(item.pen.width);
-            switch (item.kind) {
-            case EPageItemKind::Line:
-                p.setPen(pen);
-                p.drawLine(item.points[0].x, item.points[0].y, item.points[1].x, item.points[1].y);
-                break;
-            case EPageItemKind::Polyline: {
-                QPolygonF polygon;
-                for (const SPagePoint& point : item.points) polygon << QPointF(point.x, point.y);
-                p.setPen(pen);
-                if (item.fill.opaque && item.points.size() > 2 && item.points.front() == item.points.back()) {
-                    p.setBrush(ToColour(item.fill.colour));
-                    p.drawPolygon(polygon);
-                    p.setBrush(Qt::NoBrush);
-                } else {
-                    p.drawPolyline(polygon);
-                }
-                break;
-            }
-            case EPageItemKind::Box: {
-                const QRectF rect(item.rect.left, item.rect.top, item.rect.Width(), item.rect.Height());
-                if (item.fill.opaque) p.fillRect(rect, ToColour(item.fill.colour));
-                if (item.framed) {
-                    p.setPen(pen);
-                    p.drawRect(rect);
-                }
-                break;
-            }
-            case EPageItemKind::Text:
-                p.setFont(MakeQtFont(item.font, p.device()->logicalDpiY()));
-                p.setPen(ToColour(item.textColour));
-                for (const STextLine& line : item.lines)
-                    p.drawText(QPointF(line.x, line.baseline), QString::fromStdString(line.text));
-                break;
-            case EPageItemKind::Picture:
-                continue;
-            }
-            ++drawn;
+    // The reference decodes the page's pictures once, as our replay keeps the last few it decoded.
+    bare_page::Pictures pictures;
+    for (const SPageItem& item : list.items)
+        if (const SPagePicture* picture =
+                item.kind == EPageItemKind::Picture ? page.out->FindPicture(item.pictureId) : nullptr) {
+            QImage image;
+            image.loadFromData(picture->encoded.data(), static_cast<int>(picture->encoded.size()));
+            pictures.emplace_back(item.pictureId, image);
         }
-        p.end();
-        benchmark::DoNotOptimize(image.constBits());
+    QImage image, reference;
+    double oursSeconds = 0, referenceSeconds = 0;
+    for (auto _ : state) {
+        double start = ProcessSeconds();
+        image = ReplayPicture(*page.out);
+        const double ours = ProcessSeconds() - start;
+        oursSeconds += ours;
+        state.SetIterationTime(ours);
+
+        start = ProcessSeconds();
+        reference = BareQPainterPicture(list, pictures);
+        referenceSeconds += ProcessSeconds() - start;
     }
-    state.counters["items"] = static_cast<double>(drawn);
+    const int64_t differ = DifferentPixels(image, reference);
+    state.counters["items"] = static_cast<double>(list.items.size());
     state.counters["dark_pixels"] = static_cast<double>(DarkPixels(image));
+    state.counters["reference_dark_pixels"] = static_cast<double>(DarkPixels(reference));
+    if (image.isNull() || differ != 0) {
+        std::fprintf(stderr, "bench_report_pages: %lld pixels differ\n", static_cast<long long>(differ));
+        return state.SkipWithError("the pictures differ");
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ours_ms"] = 1000 * oursSeconds / n;
+    state.counters["reference_ms"] = 1000 * referenceSeconds / n;
+    state.counters["ratio"] = oursSeconds / referenceSeconds;
 }
 
 BENCHMARK(BM_WholeReport)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
@@ -361,7 +351,6 @@ BENCHMARK(BM_Calculation)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Drawing)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Layout)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Painting)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PaintingOntoImage)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Reference_BareQPainter)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplayOntoImage_VsBareQPainter)->Arg(1)->Arg(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
