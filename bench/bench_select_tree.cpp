@@ -14,11 +14,9 @@
 #include <sqlite3.h>
 
 #include <QApplication>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <json/json.h>
 #include <set>
 #include <string>
@@ -32,6 +30,7 @@
 #include "objmodel/class_factories.h"
 #include "objmodel/object_info.h"
 #include "tests/support/made_up_airplanes.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/thread_time.h"
 #include "tools/sample_library.h"
 
@@ -45,25 +44,28 @@ void EnsureApplication() {
     if (!QCoreApplication::instance()) new QApplication(argc, argv);
 }
 
-// The library is written again whenever its description changed (a library left by an older writer would
-// measure what that writer wrote).
-std::string MakeLibrary(int airplanes) {
-    const auto dir = std::filesystem::temp_directory_path() / "hangrel_bench_tree";
-    std::filesystem::create_directories(dir);
-    const std::string path = (dir / ("tree-" + std::to_string(airplanes) + ".hgr3obj")).string();
-    const Json::Value description = MadeUpAirplanesDescription(HANGREL_SAMPLE_DESCRIPTION, airplanes);
-    const std::string json = path + ".json",
-                      text = Json::writeString(Json::StreamWriterBuilder(), description);
-    std::string stored;
-    if (std::ifstream in{json}) stored.assign(std::istreambuf_iterator<char>(in), {});
-    if (stored == text && std::filesystem::exists(path)) return path;
-    std::ofstream(json) << text;
-    std::string error;
-    if (!WriteLibraryFromDescription(json, path + ".tmp", error)) {
-        std::fprintf(stderr, "bench_select_tree: %s\n", error.c_str());
-        std::abort();
+// The libraries are written in every run, into a folder of the run's own that goes with it: benchmark
+// programs run side by side, and one run rewriting a library that another reads would spoil both. Empty,
+// with the reason, when the library cannot be written.
+std::string MakeLibrary(int airplanes, std::string& error) {
+    static const CTempFolder folder("hangrel-bench-tree");
+    if (folder.Folder().empty()) {
+        error = "no temporary folder for the library";
+        return std::string();
     }
-    std::filesystem::rename(path + ".tmp", path);
+    const std::string path = folder.Path("tree-" + std::to_string(airplanes) + ".hgr3obj");
+    if (std::filesystem::exists(path)) return path;  // written earlier in this run
+    const std::string json = path + ".json";
+    std::ofstream(json) << Json::writeString(
+        Json::StreamWriterBuilder(), MadeUpAirplanesDescription(HANGREL_SAMPLE_DESCRIPTION, airplanes));
+    // Written beside and renamed, so that a library cut short by a failure is never taken up again.
+    if (!WriteLibraryFromDescription(json, path + ".tmp", error)) return std::string();
+    std::error_code renamed;
+    std::filesystem::rename(path + ".tmp", path, renamed);
+    if (renamed) {
+        error = renamed.message();
+        return std::string();
+    }
     return path;
 }
 
@@ -163,7 +165,13 @@ void BM_SelectTreeFill_VsBareSql(benchmark::State& state) {
     RegisterObjectModelFactories();
     InstallObjectCachesAsSource();
     const int count = static_cast<int>(state.range(0));
-    if (!CQODefDBReader::OpenLibrary(MakeLibrary(count), std::string())) {
+    std::string error;
+    const std::string library = MakeLibrary(count, error);
+    if (library.empty()) {
+        state.SkipWithError(("the library could not be written: " + error).c_str());
+        return;
+    }
+    if (!CQODefDBReader::OpenLibrary(library, std::string())) {
         state.SkipWithError("library does not open");
         return;
     }

@@ -10,21 +10,12 @@
 #include <optional>
 #include <string>
 
-class CTempSettingsFolder {
-public:
-    CTempSettingsFolder() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "hangrel-settings-XXXXXX").string();
-        if (mkdtemp(tmpl.data())) m_folder = tmpl;
-    }
-    ~CTempSettingsFolder() {
-        std::error_code ec;
-        if (!m_folder.empty()) std::filesystem::remove_all(m_folder, ec);
-    }
-    CTempSettingsFolder(const CTempSettingsFolder&) = delete;
-    CTempSettingsFolder& operator=(const CTempSettingsFolder&) = delete;
+#include "tests/support/temp_folder.h"
 
-    const std::string& Folder() const { return m_folder; }
-    std::string Path(const std::string& name) const { return m_folder + "/" + name; }
+class CTempSettingsFolder : public CTempFolder {
+public:
+    CTempSettingsFolder() : CTempFolder("hangrel-settings") {}
+
     std::string MachinePath() const { return Path("machine.json"); }
     std::string UserPath() const { return Path("user/settings.json"); }
 
@@ -41,9 +32,6 @@ public:
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-
-private:
-    std::string m_folder;
 };
 
 // Points the settings of the whole test program at a private folder for as long as it runs; define one
