@@ -94,6 +94,7 @@ public:
     bool ReadFloat(float& v) { return m_readStream->ReadFloat(v); }
     bool ReadDouble(double& v) { return m_readStream->ReadDouble(v); }
     bool ReadString(std::string& v) { return m_readStream->ReadString(v); }
+    bool SkipString() { return m_readStream->SkipString(); }
     size_t ReadBytes(void* dst, size_t n) { return m_readStream->ReadBytes(dst, n); }
     size_t Remaining() const { return m_readStream->Remaining(); }
 

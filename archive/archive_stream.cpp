@@ -330,22 +330,36 @@ bool CQODefArchiveStream::ReadDouble(double& v) {
     return ok;
 }
 
+bool CQODefArchiveStream::TakeText(size_t& start, size_t& count) {
+    start = Cursor();
+    count = 0;
+    int32_t stored = 0;
+    if (!ReadInt32(stored)) return false;
+    if (stored == 0) return true;
+    if (stored < 0 || static_cast<size_t>(stored) > Remaining()) return false;
+    start = Cursor();
+    count = static_cast<size_t>(stored);
+    m_cursorSet = true;
+    m_cursor = start + count;
+    return true;
+}
+
 bool CQODefArchiveStream::ReadString(std::string& utf8) {
     utf8.clear();
-    int32_t count = 0;
-    if (!ReadInt32(count)) return false;
+    size_t start = 0, count = 0;
+    if (!TakeText(start, count)) return false;
     if (count == 0) return true;
-    if (count < 0 || static_cast<size_t>(count) > Remaining()) return false;
-    const size_t start = Cursor();
     const auto* bytes = reinterpret_cast<const char*>(m_buffer.data() + start);
-    m_cursorSet = true;
-    m_cursor = start + static_cast<size_t>(count);
     // A leading 0 marks UTF-8; texts stored without it are taken byte for byte.
     const size_t skip = bytes[0] == '\0' ? 1 : 0;
     const char* text = bytes + skip;
-    const size_t available = static_cast<size_t>(count) - skip;
-    utf8.assign(text, strnlen(text, available));
+    utf8.assign(text, strnlen(text, count - skip));
     return true;
+}
+
+bool CQODefArchiveStream::SkipString() {
+    size_t start = 0, count = 0;
+    return TakeText(start, count);
 }
 
 size_t CQODefArchiveStream::ReadBytes(void* dst, size_t n) {

@@ -63,6 +63,8 @@ public:
     bool ReadDouble(double& v);
     // A count that is not positive or exceeds what remains gives an empty text and consumes only the count.
     bool ReadString(std::string& utf8);
+    // Moves past a text exactly as ReadString reads it, without building it; the same answer.
+    bool SkipString();
     // Copies min(n, remaining) bytes (none when dst is null; the cursor still advances); returns the count.
     size_t ReadBytes(void* dst, size_t n);
 
@@ -85,6 +87,9 @@ private:
     bool ReadLittleEndian(uint64_t& bits, size_t width);
     // Text: the characters up to the next ":" (consumed) or the end of the buffer.
     std::string ReadTextField();
+    // A stored text's count read and checked, and the cursor moved past its bytes: where they start and how
+    // many there are (0 for an empty text and for a count that fails, whose count alone is consumed).
+    bool TakeText(size_t& start, size_t& count);
     bool ReadTextUnsigned(uint64_t& v, uint64_t max);
     bool ReadTextSigned(int64_t& v, int64_t min, int64_t max);
 

@@ -99,9 +99,11 @@ bool ReadBlobColumn(sqlite3_stmt* statement, int column, std::vector<std::uint8_
     return true;
 }
 
+enum class EHeadHistory { kBuilt, kPassedOver };
+
 // Decodes a head record column; a NULL or damaged head leaves the record's defaults. The read's own
 // result is not what decides: lists and filters go on with the fields that were there.
-bool ReadHeadColumn(sqlite3_stmt* statement, int column, CQODefObjectInfo& info) {
+bool ReadHeadColumn(sqlite3_stmt* statement, int column, CQODefObjectInfo& info, EHeadHistory history) {
     if (sqlite3_column_type(statement, column) == SQLITE_NULL) return false;
     const void* head = sqlite3_column_blob(statement, column);
     // Lists decode a head per row: one archive per thread keeps its buffer from row to row.
@@ -109,7 +111,7 @@ bool ReadHeadColumn(sqlite3_stmt* statement, int column, CQODefObjectInfo& info)
     try {
         archive.ReadStream().SetBuffer(
             head, head ? static_cast<std::size_t>(sqlite3_column_bytes(statement, column)) : 0);
-        return info.Read(archive);
+        return history == EHeadHistory::kBuilt ? info.Read(archive) : info.ReadWithoutHistory(archive);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -458,7 +460,8 @@ bool CQODefDBReader::BuildMemoryDb(const CQODefObjectFilter& filter) {
         std::vector<std::int64_t> refused;
         while (sqlite3_step(heads.get()) == SQLITE_ROW) {
             CQODefObjectInfo info;
-            ReadHeadColumn(heads.get(), 1, info);
+            // A filter is given the whole head: what it judges by is its own affair.
+            ReadHeadColumn(heads.get(), 1, info, EHeadHistory::kBuilt);
             if (!filter(info)) refused.push_back(sqlite3_column_int64(heads.get(), 0));
         }
         heads.reset();
@@ -589,7 +592,7 @@ bool CQODefDBReader::QueryObjectList(SQODefListCursor& cursor, const SQODefListQ
     // every field but the id (kept when its own chunk fails), so the record is only renewed when the
     // header fails; reusing it keeps its strings' and lists' storage from row to row.
     row.info.objectId = 0;
-    if (!ReadHeadColumn(statement, 0, row.info)) row.info = CQODefObjectInfo();
+    if (!ReadHeadColumn(statement, 0, row.info, EHeadHistory::kPassedOver)) row.info = CQODefObjectInfo();
     // The value strings of the previous row are reused: a list of thousands of rows allocates once.
     row.values.resize(query.columns.size());
     for (std::size_t i = 0; i < query.columns.size(); ++i) {

@@ -64,7 +64,9 @@ enum class EQODefOpenError {
 };
 
 struct SQODefListRow {
-    CQODefObjectInfo info;  // a head that does not decode leaves the defaults of its missing fields
+    // The head without its history, which no list shows (ReadObjectInfo reads it whole); a head that does
+    // not decode leaves the defaults of its missing fields.
+    CQODefObjectInfo info;
     std::vector<SQODefListValue> values;
 };
 

@@ -42,6 +42,51 @@ void WriteShortList(CQODefArchive& archive, const std::vector<uint32_t>& list) {
     for (uint32_t v : list) archive.WriteUInt32(v);
 }
 
+template <bool kBuild>
+void ReadText(CQODefArchive& archive, std::string& text) {
+    if constexpr (kBuild) {
+        archive.ReadString(text);
+    } else {
+        archive.SkipString();
+    }
+}
+
+// The history is stored inline, without a length to jump by: passing over it walks every entry and note.
+// One walk serves both, so that passing over stops, on damaged data too, where building stops.
+template <bool kBuild>
+bool ReadHistoryChunk(CQODefArchive& archive, std::vector<SQODefHistoryEntry>& history) {
+    history.clear();
+    const int version =
+        archive.ReadChunkHeader(CQODefObjectInfo::kHistoryTag, CQODefObjectInfo::kHistoryVersion);
+    if (version == 0) return false;
+    if (version == 1) {
+        archive.SkipString();  // the oldest form, one text that nothing shows
+        return true;
+    }
+    const uint16_t count = archive.ReadUInt16OrZero();
+    for (uint16_t i = 0; i < count && !Exhausted(archive); ++i) {
+        SQODefHistoryEntry entry;
+        entry.number = ReadUInt32Plain(archive);
+        entry.date.date = ReadDoublePlain(archive);
+        ReadText<kBuild>(archive, entry.text);
+        if (version >= 4) entry.kind = archive.ReadByteOr(0);
+        if (version >= 5) entry.date2 = ReadDate(archive);
+        const uint16_t notes = archive.ReadUInt16OrZero();
+        for (uint16_t n = 0; n < notes && !Exhausted(archive); ++n) {
+            CQODefHistoryNote note;
+            note.kind = archive.ReadByteOr(0);
+            note.secondCode = archive.ReadByteOr(0);
+            ReadText<kBuild>(archive, note.text1);
+            ReadText<kBuild>(archive, note.text2);
+            ReadText<kBuild>(archive, note.text3);
+            if (version >= 3) note.value = archive.ReadUInt16OrZero();
+            if constexpr (kBuild) entry.notes.push_back(std::move(note));
+        }
+        if constexpr (kBuild) history.push_back(std::move(entry));
+    }
+    return true;
+}
+
 }  // namespace
 
 void CQODefObjectInfo::Clear() {
@@ -58,7 +103,11 @@ void CQODefObjectInfo::Clear() {
     idList3.clear();
 }
 
-bool CQODefObjectInfo::Read(CQODefArchive& archive) {
+bool CQODefObjectInfo::Read(CQODefArchive& archive) { return ReadFields(archive, true); }
+
+bool CQODefObjectInfo::ReadWithoutHistory(CQODefArchive& archive) { return ReadFields(archive, false); }
+
+bool CQODefObjectInfo::ReadFields(CQODefArchive& archive, bool buildHistory) {
     Clear();
     if (archive.ReadChunkHeader(kChunkTag, kChunkVersion) < kChunkVersion) return false;
 
@@ -83,7 +132,9 @@ bool CQODefObjectInfo::Read(CQODefArchive& archive) {
     valueB = ReadUInt32Plain(archive);
     text2 = ReadStringPlain(archive);
     static_cast<void>(ReadGuid(archive.ReadStream(), guid));  // a damaged GUID stays unset
-    static_cast<void>(ReadHistory(archive));  // a failed history chunk does not stop the record either
+    // A failed history chunk does not stop the record either.
+    static_cast<void>(buildHistory ? ReadHistoryChunk<true>(archive, history)
+                                   : ReadHistoryChunk<false>(archive, history));
     archive.ReadByte(byte1);
     archive.ReadByte(byte2);
     archive.ReadByte(byte3);
@@ -143,35 +194,7 @@ bool CQODefObjectInfo::Write(CQODefArchive& archive) const {
 }
 
 bool CQODefObjectInfo::ReadHistory(CQODefArchive& archive) {
-    history.clear();
-    const int version = archive.ReadChunkHeader(kHistoryTag, kHistoryVersion);
-    if (version == 0) return false;
-    if (version == 1) {
-        ReadStringPlain(archive);
-        return true;
-    }
-    const uint16_t count = archive.ReadUInt16OrZero();
-    for (uint16_t i = 0; i < count && !Exhausted(archive); ++i) {
-        SQODefHistoryEntry entry;
-        entry.number = ReadUInt32Plain(archive);
-        entry.date.date = ReadDoublePlain(archive);
-        entry.text = ReadStringPlain(archive);
-        if (version >= 4) entry.kind = archive.ReadByteOr(0);
-        if (version >= 5) entry.date2 = ReadDate(archive);
-        const uint16_t notes = archive.ReadUInt16OrZero();
-        for (uint16_t n = 0; n < notes && !Exhausted(archive); ++n) {
-            CQODefHistoryNote note;
-            note.kind = archive.ReadByteOr(0);
-            note.secondCode = archive.ReadByteOr(0);
-            note.text1 = ReadStringPlain(archive);
-            note.text2 = ReadStringPlain(archive);
-            note.text3 = ReadStringPlain(archive);
-            if (version >= 3) note.value = archive.ReadUInt16OrZero();
-            entry.notes.push_back(std::move(note));
-        }
-        history.push_back(std::move(entry));
-    }
-    return true;
+    return ReadHistoryChunk<true>(archive, history);
 }
 
 void CQODefObjectInfo::WriteHistory(CQODefArchive& archive) const {

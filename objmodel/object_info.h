@@ -60,6 +60,10 @@ public:
     // Fails only on the chunk header (another tag, or a version other than 10); a record cut short keeps
     // the defaults of the fields that are missing.
     bool Read(CQODefArchive& archive);
+    // The same record with its history passed over instead of built (left empty), for lists and searches,
+    // which never show it: a head's history notes are most of its bytes. Every other field, the answer
+    // and where the archive stops are those of Read, also for a damaged or cut-short history.
+    bool ReadWithoutHistory(CQODefArchive& archive);
     // False when the object id names no GUID-table entry (the record is then incomplete).
     bool Write(CQODefArchive& archive) const;
     [[nodiscard]] bool ReadHistory(CQODefArchive& archive);
@@ -89,6 +93,9 @@ public:
     std::vector<std::pair<std::string, std::string>> textPairs;
     std::vector<uint32_t> idList2;
     std::vector<uint32_t> idList3;
+
+private:
+    bool ReadFields(CQODefArchive& archive, bool buildHistory);
 };
 
 // One term of an object filter: the result byte becomes result AND bit 22 of the property flags when the

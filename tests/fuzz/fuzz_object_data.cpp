@@ -1,8 +1,10 @@
 // Object data and head records as the library reader decodes them: the stored-blob wrapper, then the data
-// object through the registered factories; the head record and the library change records; the attribute
-// sets through their factories.
+// object through the registered factories; the head record, read whole and as the lists read it (which
+// must agree but for the history), and the library change records; the attribute sets through their
+// factories.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "archive/archive.h"
 #include "calc/lower_layers.h"
@@ -10,6 +12,21 @@
 #include "objmodel/class_factories.h"
 #include "objmodel/data_base.h"
 #include "objmodel/object_info.h"
+
+namespace {
+
+// Every stored field of a head, bit for bit (dates that are NaN compare too), the history left out on
+// request.
+std::vector<uint8_t> StoredForm(CQODefObjectInfo head, bool withoutHistory = false) {
+    if (withoutHistory) head.history.clear();
+    CQODefArchive archive;
+    static_cast<void>(head.Write(archive));  // an id without a GUID entry writes the same for both
+    size_t n = 0;
+    const uint8_t* bytes = archive.WriteStream().GetBuffer(n);
+    return bytes ? std::vector<uint8_t>(bytes, bytes + n) : std::vector<uint8_t>();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     InitialiseLowerLayers();
@@ -31,7 +48,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     case 2: {
         CQODefObjectInfo head;
-        head.Read(source);
+        const bool read = head.Read(source);
+        // The lists' read passes over the history: all else must come out as the full read gives it.
+        CQODefArchive listArchive(data + 1, size - 1);
+        CQODefObjectInfo listed;
+        if (listed.ReadWithoutHistory(listArchive) != read || !listed.history.empty() ||
+            listArchive.Remaining() != source.Remaining() ||
+            listArchive.GetErrorCode() != source.GetErrorCode() ||
+            StoredForm(listed) != StoredForm(head, true))
+            __builtin_trap();
         CQODefArchive again(data + 1, size - 1);
         CQODefLibraryChanges changes;
         changes.Read(again);

@@ -646,6 +646,66 @@ TEST_F(ObjectLibraryReader, ListRowsCarryDecodedHeadsAndSurviveBadOnes) {
     EXPECT_EQ(rows[4].objectId, 19999u);
 }
 
+// Lists pass over a head's history, which none of them shows: every other field is the full read's. The
+// full read and a library filter still get the history.
+TEST(ObjectLibraryReaderHeads, ListRowsHoldTheHeadWithoutItsHistory) {
+    CQODefObjectInfo head;
+    head.objectId = 1001;
+    head.designation = "Heron 100%";
+    head.text1 = "Heron 100 freighter";
+    head.propertyFlags = 1;
+    head.byte1 = 3;
+    head.valueF = 2;
+    head.textPairs = {{"origin", "maker's manual"}};
+    for (std::uint32_t number : {1u, 2u}) {
+        SQODefHistoryEntry& entry = head.history.emplace_back();
+        entry.number = number;
+        entry.text = "release " + std::to_string(number);
+        entry.notes.push_back(CQODefHistoryNote{1, 0, 0, "source", "Wingspan", "60.30 m"});
+    }
+    CQODefArchive written;
+    ASSERT_TRUE(head.Write(written));
+    std::string hex;
+    for (std::uint8_t byte : ArchiveBytes(written)) {
+        static const char kDigits[] = "0123456789ABCDEF";
+        hex += kDigits[byte >> 4];
+        hex += kDigits[byte & 15];
+    }
+    ASSERT_TRUE(CQODefDBReader::OpenLibrary(
+        MakeLibrary("history-heads.hgr3obj", "UPDATE tObjData SET fHead=x'" + hex + "' WHERE fObjId='1001';"),
+        kLibraryKey));
+    std::size_t filtered = 0;
+    ASSERT_TRUE(CQODefDBReader::Open(kLibraryKey, [&](const CQODefObjectInfo& judged) {
+        if (judged.objectId == 1001) filtered = judged.history.size();
+        return true;
+    }));
+    EXPECT_EQ(filtered, 2u);
+
+    CQODefObjectInfo full;
+    ASSERT_TRUE(CQODefDBReader::ReadObjectInfo(1001, full));
+    ASSERT_EQ(full.history.size(), 2u);
+    EXPECT_EQ(full.history[1].notes.at(0).text3, "60.30 m");
+    full.history.clear();
+    CQODefArchive expected;
+    ASSERT_TRUE(full.Write(expected));
+
+    SQODefListQuery query;
+    query.columns.push_back({3, 1, 0, 1, ""});
+    SQODefListCursor cursor;
+    SQODefListRow row;
+    bool listed = false;
+    while (CQODefDBReader::QueryObjectList(cursor, query, row)) {
+        if (row.info.objectId != 1001) continue;
+        listed = true;
+        EXPECT_TRUE(row.info.history.empty());
+        CQODefArchive stored;
+        ASSERT_TRUE(row.info.Write(stored));
+        EXPECT_EQ(ArchiveBytes(stored), ArchiveBytes(expected));
+    }
+    EXPECT_TRUE(listed);
+    CQODefDBReader::CloseLibrary();
+}
+
 TEST_F(ObjectLibraryReader, SearchTextsMatchLiterally) {
     const struct {
         std::string like;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "archive/archive.h"
@@ -216,6 +218,122 @@ TEST(ObjectInfo, ClaimedCountsBeyondTheDataStopAtItsEnd) {
     ASSERT_TRUE(h.ReadHistory(a));
     ASSERT_EQ(h.history.size(), 1u);
     EXPECT_TRUE(h.history[0].notes.empty());
+}
+
+// A history chunk of the given stored version: `entries` entries of `notes` notes each, every field that
+// version stores.
+std::vector<uint8_t> HistoryChunk(int version, uint16_t entries, uint16_t notes) {
+    CQODefArchive a;
+    a.WriteByte(241);
+    a.WriteByte(uint8_t(version));
+    if (version == 1) {
+        a.WriteString("the whole history as one text");
+    } else {
+        a.WriteUInt16(entries);
+        for (uint16_t e = 0; e < entries; ++e) {
+            a.WriteUInt32(e + 1u);
+            a.WriteDouble(44000 + e);
+            a.WriteString("entry " + std::to_string(e));
+            if (version >= 4) a.WriteByte(2);
+            if (version >= 5) a.WriteDouble(44001 + e);
+            a.WriteUInt16(notes);
+            for (uint16_t n = 0; n < notes; ++n) {
+                a.WriteByte(1);
+                a.WriteByte(3);
+                a.WriteString("source key");
+                a.WriteString("Wingspan");
+                a.WriteString("60.30 m from the maker's manual");
+                if (version >= 3) a.WriteUInt16(uint16_t(n));
+            }
+        }
+    }
+    return WrittenBytes(a);
+}
+
+// SampleHead's stored bytes with its history chunk replaced by `history`.
+std::vector<uint8_t> HeadWithHistory(const std::vector<uint8_t>& history) {
+    CQODefObjectInfo h = SampleHead();
+    h.history.clear();
+    CQODefArchive a;
+    EXPECT_TRUE(h.Write(a));
+    std::vector<uint8_t> bytes = WrittenBytes(a);
+    const std::vector<uint8_t> empty = {241, 5, 0, 0};
+    const auto at = std::search(bytes.begin(), bytes.end(), empty.begin(), empty.end());
+    EXPECT_NE(at, bytes.end());
+    EXPECT_EQ(std::search(at + 1, bytes.end(), empty.begin(), empty.end()), bytes.end());  // only one
+    const auto offset = at - bytes.begin();
+    bytes.erase(at, at + 4);
+    bytes.insert(bytes.begin() + offset, history.begin(), history.end());
+    return bytes;
+}
+
+// Reads the head both ways and holds the list's read to the full one but for the history: the same
+// fields, answer, error and end. The full read is answered.
+CQODefObjectInfo ExpectSameButTheHistory(const std::vector<uint8_t>& bytes) {
+    CQODefArchive fullArchive(bytes.data(), bytes.size()), listArchive(bytes.data(), bytes.size());
+    CQODefObjectInfo full, listed;
+    EXPECT_EQ(full.Read(fullArchive), listed.ReadWithoutHistory(listArchive));
+    EXPECT_EQ(fullArchive.Remaining(), listArchive.Remaining());
+    EXPECT_EQ(fullArchive.GetErrorCode(), listArchive.GetErrorCode());
+    EXPECT_TRUE(listed.history.empty());
+    CQODefObjectInfo withoutHistory = full;
+    withoutHistory.history.clear();
+    ExpectSameStoredFields(withoutHistory, listed);
+    return full;
+}
+
+TEST(ObjectInfo, ReadWithoutHistoryReadsEveryOtherFieldAsTheFullRead) {
+    const auto damaged = [](std::vector<uint8_t> history, size_t at, std::vector<uint8_t> bytes) {
+        std::copy(bytes.begin(), bytes.end(), history.begin() + long(at));
+        return history;
+    };
+    // Where the counts of a chunk of version 5 with one entry of one note sit: after tag, version, entry
+    // count, number and date the entry's text (a count, the 0 marker, "entry 0"), kind and second date,
+    // then the note count, the note's two codes and its first text.
+    const std::vector<uint8_t> one = HistoryChunk(5, 1, 1);
+    constexpr size_t kEntryText = 2 + 2 + 4 + 8, kNoteCount = kEntryText + 4 + 8 + 1 + 8,
+                     kNoteText = kNoteCount + 2 + 2;
+    const struct {
+        const char* name;
+        std::vector<uint8_t> history;
+        int entries;  // the full read's, -1 for damaged data (the rest of the head is then read from it)
+    } cases[] = {
+        {"version 1", HistoryChunk(1, 0, 0), 0},
+        {"version 2", HistoryChunk(2, 2, 3), 2},
+        {"version 3", HistoryChunk(3, 2, 3), 2},
+        {"version 4", HistoryChunk(4, 2, 3), 2},
+        {"version 5", HistoryChunk(5, 3, 4), 3},
+        {"no entries", HistoryChunk(5, 0, 0), 0},
+        {"more entries claimed than stored", damaged(one, 2, {0xFF, 0xFF}), -1},
+        {"more notes claimed than stored", damaged(one, kNoteCount, {0x09, 0x00}), -1},
+        {"a text longer than what remains", damaged(one, kNoteText, {0xFF, 0xFF, 0xFF, 0x7F}), -1},
+        {"a text of negative length", damaged(one, kEntryText, {0xFB, 0xFF, 0xFF, 0xFF}), -1},
+        {"another tag", damaged(one, 0, {240}), -1},
+        {"version 0", damaged(one, 1, {0}), -1},
+        {"a version too new", damaged(one, 1, {6}), -1},
+    };
+    CQODefObjectInfo expected = SampleHead();
+    expected.history.clear();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> head = HeadWithHistory(c.history);
+        const CQODefObjectInfo full = ExpectSameButTheHistory(head);
+        if (c.entries < 0) continue;
+        EXPECT_EQ(full.history.size(), size_t(c.entries));
+        CQODefObjectInfo listed;
+        CQODefArchive a(head.data(), head.size());
+        ASSERT_TRUE(listed.ReadWithoutHistory(a));
+        ExpectSameStoredFields(expected, listed);
+        EXPECT_EQ(a.Remaining(), 0u);
+    }
+}
+
+TEST(ObjectInfo, ReadWithoutHistoryOfAHeadCutShortAtEveryByte) {
+    const std::vector<uint8_t> head = HeadWithHistory(HistoryChunk(5, 2, 2));
+    for (size_t cut = 0; cut < head.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        ExpectSameButTheHistory(std::vector<uint8_t>(head.begin(), head.begin() + long(cut)));
+    }
 }
 
 TEST(ObjectInfo, FlagTest22) {
