@@ -98,7 +98,8 @@ void CQODefCalcVehicle::RemoveEntriesWithoutDimension() {
 const CQODefTypedPointList& CQODefCalcVehicle::GetReferencePointList() {
     if (!m_referencePointsBuilt) {
         m_referencePoints.Points().clear();
-        GetReferencePoints(m_referencePoints);
+        // A vehicle whose points cannot be computed lists none: the list stays empty, which callers read.
+        static_cast<void>(GetReferencePoints(m_referencePoints));
         m_referencePointsBuilt = true;
     }
     return m_referencePoints;
@@ -107,7 +108,8 @@ const CQODefTypedPointList& CQODefCalcVehicle::GetReferencePointList() {
 const CQODefTypedPointList& CQODefCalcVehicle::GetDimensionList() {
     if (!m_dimensionsBuilt) {
         m_dimensions.Points().clear();
-        GetDimensionValues(m_dimensions);
+        static_cast<void>(
+            GetDimensionValues(m_dimensions));  // as the reference points: empty when not computed
         m_dimensions.Merge(m_vehicleData->typedPoints);
         m_dimensionsBuilt = true;
     }

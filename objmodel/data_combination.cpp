@@ -267,7 +267,8 @@ bool CQODefDataCombination::GetKinematicParameters(SQODefKinematicParameters& p)
     int entries = 0;
     while (entries <= kMaxFollowingEntries && EnumerateUnits(cursor, true, code, data)) {
         SQODefKinematicParameters unit;
-        if (data) data->GetKinematicParameters(unit);
+        // A unit without parameters adds its group as unset values, as the unit itself gives them.
+        if (data) static_cast<void>(data->GetKinematicParameters(unit));
         // The towing unit gives its first group; a later entry the group of its own sub-unit, which is
         // also right when several trailer objects follow the towing unit.
         const int source = entries == 0 ? 5 : 5 + 4 * (code & 0xF);

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
@@ -220,9 +221,9 @@ int DecompressJsonDocument(const std::uint8_t* bytes, std::size_t length, Json::
 
 std::vector<std::uint8_t> PrefixWithLength(const std::vector<std::uint8_t>& payload) {
     const auto n = static_cast<std::uint32_t>(payload.size());
-    std::vector<std::uint8_t> block{static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8),
-                                    static_cast<std::uint8_t>(n >> 16), static_cast<std::uint8_t>(n >> 24)};
-    block.insert(block.end(), payload.begin(), payload.end());
+    std::vector<std::uint8_t> block(4 + payload.size());
+    for (int i = 0; i < 4; ++i) block[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(n >> (8 * i));
+    std::copy(payload.begin(), payload.end(), block.begin() + 4);
     return block;
 }
 

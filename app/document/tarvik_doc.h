@@ -120,9 +120,9 @@ struct SSearchEntry {
     unsigned objectId = 0;  // 0 for "No match found"
 };
 
-class CTarvikDoc : public CSelectObjectTreeCtrlDataCallback,
-                   public CUnitServerCallback,
-                   public IReportDocumentSource {
+class CTarvikDoc final : public CSelectObjectTreeCtrlDataCallback,
+                         public CUnitServerCallback,
+                         public IReportDocumentSource {
 public:
     static constexpr int kMaxCompared = 5;
     static constexpr int kSearchDelayMs = 500;

@@ -89,9 +89,9 @@ SAreaShape AreaShape(const CQODefDataHelicopter& data, int kind) {
 }  // namespace
 
 CQODefCadHelicopter::CQODefCadHelicopter(CQODefCalcHelicopter& calc)
-    : CQODefCadVehicle(calc), m_helicopter(&calc), m_readHelicopter(&calc) {}
+    : CQODefCadVehicle(calc), m_readHelicopter(&calc) {}
 CQODefCadHelicopter::CQODefCadHelicopter(const CQODefCalcHelicopter& calc)
-    : CQODefCadVehicle(calc), m_helicopter(nullptr), m_readHelicopter(&calc) {}
+    : CQODefCadVehicle(calc), m_readHelicopter(&calc) {}
 
 const CQODefDataHelicopter& CQODefCadHelicopter::GetLeafCalcData() const {
     return static_cast<const CQODefDataHelicopter&>(m_readHelicopter->GetData());

@@ -56,6 +56,5 @@ private:
     void DrawLandingArea(CBlockDescriptor& out, int kind, int content) const;
     bool DrawWheel(std::size_t group, CBlockDescriptor& out) const;
 
-    CQODefCalcHelicopter* m_helicopter;
     const CQODefCalcHelicopter* m_readHelicopter;
 };

@@ -17,9 +17,9 @@ uint32_t UnitPart(std::size_t unit, uint32_t k) { return kPartsPerUnit * static_
 }  // namespace
 
 CQODefCadTrailer::CQODefCadTrailer(CQODefCalcTrailer& calc)
-    : CQODefCadGroundVehicle(calc), m_trailer(&calc), m_readTrailer(&calc) {}
+    : CQODefCadGroundVehicle(calc), m_readTrailer(&calc) {}
 CQODefCadTrailer::CQODefCadTrailer(const CQODefCalcTrailer& calc)
-    : CQODefCadGroundVehicle(calc), m_trailer(nullptr), m_readTrailer(&calc) {}
+    : CQODefCadGroundVehicle(calc), m_readTrailer(&calc) {}
 
 std::size_t CQODefCadTrailer::UnitCount() const {
     return std::min(m_readTrailer->GetUnitPoses().size(), GetLeafCalcData().units.size());

@@ -76,6 +76,5 @@ private:
     bool UnitTopPlan(std::size_t unit, CBlockPtrList& items);
     bool UnitSidePlan(std::size_t unit, CBlockPtrList& items);
 
-    CQODefCalcTrailer* m_trailer;
     const CQODefCalcTrailer* m_readTrailer;
 };

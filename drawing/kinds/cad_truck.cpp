@@ -16,10 +16,9 @@ constexpr int kFirstListModels = 60, kThirdListModels = 80;
 
 }  // namespace
 
-CQODefCadTruck::CQODefCadTruck(CQODefCalcTruck& calc)
-    : CQODefCadGroundVehicle(calc), m_truck(&calc), m_readTruck(&calc) {}
+CQODefCadTruck::CQODefCadTruck(CQODefCalcTruck& calc) : CQODefCadGroundVehicle(calc), m_readTruck(&calc) {}
 CQODefCadTruck::CQODefCadTruck(const CQODefCalcTruck& calc)
-    : CQODefCadGroundVehicle(calc), m_truck(nullptr), m_readTruck(&calc) {}
+    : CQODefCadGroundVehicle(calc), m_readTruck(&calc) {}
 
 SVehiclePartSource CQODefCadTruck::Source() {
     SVehiclePartSource source;

@@ -103,7 +103,6 @@ private:
                          std::vector<CMatrix3D>& placements) const;
     void PlanTransforms(int view, std::vector<CMatrix3D>& transforms) override;
 
-    CQODefCalcTruck* m_truck;
     const CQODefCalcTruck* m_readTruck;
     // Per axle list, the drawn tyres of each group; filled by the first DrawTopWheels.
     std::array<std::vector<CBlockDescriptor>, 3> m_wheelBlocks;

@@ -21,7 +21,6 @@
 namespace {
 
 constexpr int kShown = 2;
-constexpr int kStyleKeyOwnPen = 1;
 constexpr uint64_t kFlagHas3DModel = 0x1000000;
 constexpr double kBoxLength = 8.0;
 constexpr double kBoxWidth = 3.0;

@@ -34,16 +34,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     case 2: {
         CMatrix3D m;
-        ReadMatrix(a, m);
+        static_cast<void>(ReadMatrix(a, m));
         CKr2DLocation l;
         l.Read(a.ReadStream());
         break;
     }
     case 3: {
         unsigned id = 0;
-        ReadObjectId(a, id);
+        static_cast<void>(ReadObjectId(a, id));
         CQODefGuid g;
-        ReadGuid(a.ReadStream(), g);
+        static_cast<void>(ReadGuid(a.ReadStream(), g));
         break;
     }
     case 4: {
@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     case 9: {
         std::vector<SQODefLinkRecord> links;
-        ReadLinkRecords(a, links);
+        static_cast<void>(ReadLinkRecords(a, links));
         SQODefReferenceRecord r;
         r.Read(a);
         SQODefUnitRecord u;
@@ -84,9 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     case 10: {
         std::vector<SQODefServicePointPosition> positions;
-        ReadServicePointPositions(a, positions);
+        static_cast<void>(ReadServicePointPositions(a, positions));
         std::vector<SQODefDoorRecord> doors;
-        ReadDoorRecords(a, doors);
+        static_cast<void>(ReadDoorRecords(a, doors));
         break;
     }
     case 11: {

@@ -28,10 +28,10 @@ void ListAll() {
     for (int i = 0; i < 50 && CQODefDBReader::QueryObjectList(cursor, query, row); ++i) {}
     std::vector<uint8_t> blob;
     for (unsigned id : {1000u, 1001u, 20000u, 1000000u}) {
-        CQODefDBReader::ReadObjectHead(id, blob);
-        CQODefDBReader::ReadObjectData(id, blob);
+        static_cast<void>(CQODefDBReader::ReadObjectHead(id, blob));
+        static_cast<void>(CQODefDBReader::ReadObjectData(id, blob));
     }
-    CQODefDBReader::ReadHistoryBlob(blob);
+    static_cast<void>(CQODefDBReader::ReadHistoryBlob(blob));
     CQODefDBReader::GetText(1);
 }
 
