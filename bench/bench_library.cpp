@@ -21,6 +21,7 @@
 #include "bench/reference_memory_copy.h"
 #include "library/object_library_reader.h"
 #include "tests/support/page_encrypter.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -59,9 +60,10 @@ std::vector<std::uint8_t> HeadRecord(unsigned id) {
 // A library shaped like the real one: every attribute column, numbers and short texts, some localised
 // texts ("##<id>"), a head record and a data blob of 20 KB per object.
 std::string MakeLibrary(int objects, bool encrypted) {
-    const auto dir = std::filesystem::temp_directory_path() / "hangrel_bench_library";
-    std::filesystem::create_directories(dir);
-    const std::string plain = (dir / ("plain-" + std::to_string(objects) + ".hgr3obj")).string();
+    // Made once in a run, into the run's own folder: a library kept from an earlier run may be of other
+    // code, and runs side by side rewrote each other's.
+    const std::string plain = RunScratchPath("plain-" + std::to_string(objects) + ".hgr3obj");
+    if (plain.empty()) return std::string();  // nowhere to write it: the open fails, and says so
     if (!std::filesystem::exists(plain)) {
         std::filesystem::remove(plain + ".tmp");
         sqlite3* db = nullptr;
@@ -129,7 +131,7 @@ std::string MakeLibrary(int objects, bool encrypted) {
         std::filesystem::rename(plain + ".tmp", plain);
     }
     if (!encrypted) return plain;
-    const std::string path = (dir / ("encrypted-" + std::to_string(objects) + ".hgr3obj")).string();
+    const std::string path = RunScratchPath("encrypted-" + std::to_string(objects) + ".hgr3obj");
     if (!std::filesystem::exists(path)) EncryptDatabaseFile(plain, path, kKey, EPageCipherScheme::Current);
     return path;
 }

@@ -18,6 +18,7 @@
 #include "library/object_caches.h"
 #include "library/object_library_reader.h"
 #include "objmodel/data_airplane.h"
+#include "tests/support/temp_folder.h"
 #include "tools/library_writer.h"
 
 namespace {
@@ -56,9 +57,7 @@ std::shared_ptr<CQODefDataAirplane> LargeAirplane() {
 struct SFixture {
     SFixture() {
         InitialiseLowerLayers();
-        const auto dir = std::filesystem::temp_directory_path() / "hangrel_bench_object_load";
-        std::filesystem::create_directories(dir);
-        path = (dir / "ObjectLibrary.hgr3obj").string();
+        path = RunScratchPath("ObjectLibrary.hgr3obj");
         const auto airplane = LargeAirplane();
         CObjectLibraryWriter writer;
         if (!writer.Create(path) || !writer.AddObject(*airplane) || !writer.Finish()) {

@@ -48,12 +48,11 @@ void EnsureApplication() {
 // programs run side by side, and one run rewriting a library that another reads would spoil both. Empty,
 // with the reason, when the library cannot be written.
 std::string MakeLibrary(int airplanes, std::string& error) {
-    static const CTempFolder folder("hangrel-bench-tree");
-    if (folder.Folder().empty()) {
+    const std::string path = RunScratchPath("tree-" + std::to_string(airplanes) + ".hgr3obj");
+    if (path.empty()) {
         error = "no temporary folder for the library";
         return std::string();
     }
-    const std::string path = folder.Path("tree-" + std::to_string(airplanes) + ".hgr3obj");
     if (std::filesystem::exists(path)) return path;  // written earlier in this run
     const std::string json = path + ".json";
     std::ofstream(json) << Json::writeString(

@@ -18,18 +18,19 @@
 #include "library/sqlite_access.h"
 #include "objmodel/attribute_airplane.h"
 #include "objmodel/data_airplane.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/thread_time.h"
 #include "tools/sample_library.h"
 
-// After the lower layers' start-up, writes the library into the temporary folder as `fileName`, opens it
+// After the lower layers' start-up, writes the library into the run's own folder as `fileName`, opens it
 // and answers airplane `id`; a benchmark cannot go on without it, so a failure stops the program with
 // the reason.
 inline std::shared_ptr<const CQODefDataAirplane>
 OpenSampleAirplane(const std::string& description, const std::string& fileName, unsigned id) {
     InitialiseLowerLayers();
-    const std::string path = (std::filesystem::temp_directory_path() / fileName).string();
-    std::string error;
-    if (!WriteLibraryFromDescription(description, path, error) ||
+    const std::string path = RunScratchPath(fileName);
+    std::string error = "no temporary folder for the library";
+    if (path.empty() || !WriteLibraryFromDescription(description, path, error) ||
         !CQODefDBReader::OpenLibrary(path, std::string())) {
         std::fprintf(stderr, "%s: %s\n", fileName.c_str(), error.c_str());
         std::abort();

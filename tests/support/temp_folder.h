@@ -28,3 +28,12 @@ public:
 private:
     std::string m_folder;
 };
+
+// A path for the file `name` in a temporary folder of this program's run alone, removed when the program
+// ends; empty when the folder cannot be made. Benchmarks write their libraries there: programs that run
+// side by side (two checkouts, or CI) never rewrite each other's files, and nothing of a run is left
+// behind or taken up by a later run built from other code.
+inline std::string RunScratchPath(const std::string& name) {
+    static const CTempFolder folder("hangrel-run");
+    return folder.Folder().empty() ? std::string() : folder.Path(name);
+}
