@@ -80,8 +80,16 @@ function(hangrel_test name)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} hangrel_test_support GTest::gtest GTest::gtest_main)
     target_compile_definitions(${name} PRIVATE
         HANGREL_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
-    # glibc's own one-time allocations (see tests/lsan.supp) must not fail a sanitizer run started by plain ctest.
-    # Under ThreadSanitizer, Qt's own reports are left out (tests/tsan.supp).
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600
-        ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;QT_QPA_PLATFORM=offscreen;TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1")
+    # No test carries a TIMEOUT of its own: that would override the limit scripts/test gives CTest (--timeout),
+    # and a hang would run past it.
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+    # Every test started by plain ctest gets the environment of a test run: glibc's own one-time allocations
+    # (see tests/lsan.supp) must not fail a sanitizer run, and under ThreadSanitizer Qt's own reports are left
+    # out (tests/tsan.supp). gtest_discover_tests splits a list given to its PROPERTIES into separate
+    # arguments, so that only the first variable was set; the discovered names are given here instead.
+    set(environment "${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake")
+    file(WRITE "${environment}" "if(DEFINED ${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[\
+LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;QT_QPA_PLATFORM=offscreen;\
+TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1]==])\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${environment}")
 endfunction()
