@@ -739,6 +739,9 @@ bool CHTMDialog::OnHtmlEvent(const CHtmlElement& self, SHtmlEvent& event) {
                                : event.key == 27 ? "[role='cancel-button']"
                                                  : nullptr;
         if (!selector) return false;
+        // A focused button takes Enter itself, as it takes Space (the mark of the button Enter presses
+        // follows the focus); the default button answers Enter only while no button has the focus.
+        if (event.key == 13 && HtmlIsButton(CHtmlElement(event.target))) return false;
         if (CHTMElement button = m_body.FindFirst(selector); !button.IsEmpty()) {
             button.PostClick();
         } else if (event.key == 27 && !m_child) {

@@ -178,6 +178,8 @@ SHtmlEvent MakeEvent(EHtmlEvent kind, std::shared_ptr<CHtmlNode> target, int x =
 
 }  // namespace
 
+bool HtmlIsButton(const CHtmlElement& element) { return element && IsButtonLike(*element.Node()); }
+
 // ---------------------------------------------------------------------------------------------------
 // Nodes
 
@@ -985,7 +987,8 @@ void CHtmlDocument::KeyDown(int key) {
         MoveFocus(true);
     } else if (key == 27 && !m_popups.empty()) {
         HideAllPopups();
-    } else if (key == 32 && target != m_root) {
+    } else if ((key == 32 || (key == 13 && IsButtonLike(*target))) && target != m_root) {
+        // Space clicks whatever has the focus; Return and Enter press a focused button the same way.
         SHtmlEvent click = MakeEvent(EHtmlEvent::MouseClick, target);
         DefaultAction(click);
     }

@@ -268,6 +268,10 @@ private:
 // Deepest allowed nesting of elements; deeper markup is flattened into the deepest allowed element.
 inline constexpr int kHtmlMaxDepth = 128;
 
+// A button or what acts as one: `button`, an `input` of type button, submit or reset, or an element
+// styled "behavior:button". Space clicks any focused element; Return and Enter press only these.
+bool HtmlIsButton(const CHtmlElement& element);
+
 // Equality of two texts ignoring ASCII case (attribute names, button names).
 bool HtmlEqualNoCase(std::string_view a, std::string_view b);
 

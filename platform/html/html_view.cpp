@@ -90,6 +90,9 @@ void CHtmlView::keyPressEvent(QKeyEvent* event) {
         QWidget::keyPressEvent(event);
         return;
     }
+    // A held key presses once, as a desktop button does. The repeats of a Return that opened a modal
+    // dialog reach the new dialog, whose default button has the focus; they must not press it too.
+    if ((key == 13 || key == 32) && event->isAutoRepeat()) return;
     m_document->KeyDown(key);
 }
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 
@@ -27,6 +28,8 @@ public:
     int closeAsks = 0;
     std::vector<std::pair<std::string, int>> commands;
     std::vector<std::function<void(CSampleDialog&)>> onReady;
+    std::vector<std::string> clicked;  // ids of the elements pressed, in order
+    std::function<void(CSampleDialog&, const std::string&)> onClick;
 
     explicit CSampleDialog(unsigned id = kSamplePage) : CHTMDialog(id) {
         AddCtrl(&ok);
@@ -44,6 +47,11 @@ public:
     }
     bool OnElementClick(const SHTMElementClick& click) override {
         if (click.code == 8) ++closeAsks;
+        if (click.code == 0) {
+            const std::string id = click.element.GetAttribute("id");
+            clicked.push_back(id);
+            if (onClick) onClick(*this, id);
+        }
         return allowClicks;
     }
     bool OnReady() override {
@@ -63,6 +71,15 @@ public:
     }
     CHtmlDocument& Doc() { return static_cast<CHTMDialogWindow*>(Window())->View()->Document(); }
     CHtmlElement Find(const char* selector) { return Doc().Root().SelectFirst(selector); }
+    CHtmlView* View() { return static_cast<CHTMDialogWindow*>(Window())->View(); }
+    // Tab, as the user presses it, until the element with the id has the focus.
+    bool TabTo(const std::string& id) {
+        for (int press = 0; press < 10; ++press) {
+            if (CHtmlElement focus = Doc().Focus(); focus && focus.Attribute("id") == id) return true;
+            QTest::keyClick(View(), Qt::Key_Tab);
+        }
+        return false;
+    }
     void Click(const char* selector, int button = 0) {
         CHtmlElement e = Find(selector);
         Doc().MouseDown(e, 5, 5, button);
@@ -174,14 +191,117 @@ TEST(HtmDialog, EnterAndEscapeClickTheRoleButtons) {
         int result = RunModal(dialog, nullptr, [key](CSampleDialog& d) { PressKey(d, key); });
         EXPECT_EQ(result, expected);
     }
-    // A page without the role buttons: Enter does nothing.
+    // A page without the role buttons, with the focus on no button: Enter does nothing.
     CSampleDialog plain;
-    int result = RunModal(plain, nullptr, [](CSampleDialog& d) {
-        d.Find("#ok").SetAttribute("role", std::nullopt);
-        d.Doc().KeyDown(13);
-        QTimer::singleShot(30, [&d] { d.EndDialog(77); });
+    bool stayed = false;
+    int result = RunModal(plain, nullptr, [&stayed](CSampleDialog& d) {
+        CHtmlElement ok = d.Find("#ok");
+        ok.SetAttribute("role", std::nullopt);
+        ok.SetState(0, HtmlStateFocus);
+        PressKey(d, Qt::Key_Return);
+        QApplication::processEvents();
+        stayed = d.IsOpen() && d.clicked.empty();
+        d.EndDialog(77);
     });
+    EXPECT_TRUE(stayed);
     EXPECT_EQ(result, 77);
+}
+
+// Return and keypad Enter press the focused button, as Space does; with the focus on anything else (a check
+// box, a link) they press the default button, and leave the check box and the link alone.
+TEST(HtmDialog, ReturnAndEnterPressTheFocusedButton) {
+    TestApplication();
+    std::vector<QUrl> opened;
+    CHTMDialog::SetUrlOpener([&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+    struct {
+        const char* focus;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int result;
+        const char* pressed;
+    } cases[] = {
+        {"ok", Qt::Key_Return, Qt::NoModifier, CHTMDialog::IdOk, "ok"},
+        {"ok", Qt::Key_Enter, Qt::KeypadModifier, CHTMDialog::IdOk, "ok"},
+        {"cancel", Qt::Key_Return, Qt::NoModifier, CHTMDialog::IdCancel, "cancel"},
+        {"cancel", Qt::Key_Enter, Qt::KeypadModifier, CHTMDialog::IdCancel, "cancel"},
+        {"named", Qt::Key_Return, Qt::NoModifier, CHTMDialog::IdYes, "named"},
+        {"named", Qt::Key_Enter, Qt::KeypadModifier, CHTMDialog::IdYes, "named"},
+        {"named", Qt::Key_Space, Qt::NoModifier, CHTMDialog::IdYes, "named"},
+        {"againBox", Qt::Key_Return, Qt::NoModifier, CHTMDialog::IdOk, "ok"},
+        {"link", Qt::Key_Enter, Qt::KeypadModifier, CHTMDialog::IdOk, "ok"},
+    };
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.focus) + " key " + std::to_string(c.key);
+        CSampleDialog dialog;
+        bool checked = true;
+        int result = RunModal(dialog, nullptr, [&](CSampleDialog& d) {
+            d.Find("#named").SetAttribute("name", "YES");
+            ASSERT_TRUE(d.TabTo(c.focus)) << what;
+            QTest::keyClick(d.View(), c.key, c.modifiers);
+            checked = d.Find("#againBox").State() & HtmlStateChecked;
+        });
+        EXPECT_EQ(result, c.result) << what;
+        EXPECT_EQ(dialog.clicked, std::vector<std::string>{c.pressed}) << what;
+        EXPECT_FALSE(checked) << what;
+    }
+    EXPECT_TRUE(opened.empty());
+    CHTMDialog::SetUrlOpener(nullptr);
+}
+
+// A held key presses the focused button once: its repeats press nothing, with Return as with Space.
+TEST(HtmDialog, AHeldKeyPressesOnce) {
+    TestApplication();
+    for (auto [key, modifiers] : {std::pair{Qt::Key_Return, Qt::KeyboardModifiers(Qt::NoModifier)},
+                                  std::pair{Qt::Key_Enter, Qt::KeyboardModifiers(Qt::KeypadModifier)},
+                                  std::pair{Qt::Key_Space, Qt::KeyboardModifiers(Qt::NoModifier)}}) {
+        CSampleDialog dialog;
+        int result = RunModal(dialog, nullptr, [&](CSampleDialog& d) {
+            ASSERT_TRUE(d.TabTo("named"));  // a button without a known name: the dialog stays
+            QTest::simulateEvent(d.View(), true, key, modifiers, QString(), false);
+            for (int repeat = 0; repeat < 3; ++repeat)
+                QTest::simulateEvent(d.View(), true, key, modifiers, QString(), true);
+            QTest::simulateEvent(d.View(), false, key, modifiers, QString(), false);
+            QApplication::processEvents();
+            d.EndDialog(77);
+        });
+        EXPECT_EQ(result, 77) << key;
+        EXPECT_EQ(dialog.clicked, std::vector<std::string>{"named"}) << key;
+    }
+}
+
+// A Return that presses a button which opens a second modal dialog presses nothing in the new one: its
+// repeats reach the new dialog, whose default button has the focus.
+TEST(HtmDialog, AReturnThatOpensADialogDoesNotPressInIt) {
+    TestApplication();
+    CSampleDialog first, second;
+    int inner = 0;
+    std::vector<std::string> pressedInside;
+    first.onClick = [&](CSampleDialog&, const std::string& id) {
+        if (id != "named") return;
+        inner = RunModal(second, first.Window(), [&](CSampleDialog& b) {
+            QTest::simulateEvent(b.View(), true, Qt::Key_Return, Qt::NoModifier, QString(), true);
+            QTest::simulateEvent(b.View(), false, Qt::Key_Return, Qt::NoModifier, QString(), false);
+            QApplication::processEvents();
+            pressedInside = b.clicked;
+            b.EndDialog(77);
+        });
+    };
+    bool stayed = false;
+    int outer = RunModal(first, nullptr, [&](CSampleDialog& a) {
+        ASSERT_TRUE(a.TabTo("named"));
+        QTest::keyClick(a.View(), Qt::Key_Return);
+        QApplication::processEvents();
+        stayed = a.IsOpen();
+        a.EndDialog(55);
+    });
+    EXPECT_EQ(inner, 77);
+    EXPECT_TRUE(pressedInside.empty());
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(outer, 55);
+    EXPECT_EQ(first.clicked, std::vector<std::string>{"named"});
 }
 
 // Without a cancel button Escape acts as the close box: the dialog is asked and ends with the result it

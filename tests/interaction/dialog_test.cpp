@@ -57,11 +57,21 @@ void InOpenedWindow(const std::function<void()>& open, const std::function<void(
 }
 
 // A key as the keyboard gives it: to the focus widget of the active window, or that window.
-void PressKey(Qt::Key key) {
+void PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QWidget* target = QApplication::focusWidget();
     if (!target) target = QApplication::activeWindow();
     ASSERT_NE(target, nullptr) << "no window takes the keyboard";
-    QTest::keyClick(target, key);
+    QTest::keyClick(target, key, modifiers);
+}
+
+// Tab, as the user presses it, until the element with the id has the focus in the dialog's page.
+bool TabTo(CHtmlView& view, const std::string& id) {
+    for (int press = 0; press < 10; ++press) {
+        if (const CHtmlElement focus = view.Document().Focus(); focus && focus.Attribute("id") == id)
+            return true;
+        PressKey(Qt::Key_Tab);
+    }
+    return false;
 }
 
 void ClickCommand(int command) {
@@ -157,6 +167,53 @@ TEST(Dialog, TheConsentPageShowsWhereTheFocusIs) {
         const SStop& next = stops[(i + 1) % stops.size()];
         EXPECT_NE(stop.picture.copy(stop.around), next.picture.copy(stop.around))
             << stop.name << " shows no mark of the focus";
+    }
+}
+
+// The consent page's focused button presses with Return and with keypad Enter, as with Space: OK reached
+// by Tab gives the answer chosen (one chosen with Space too), "Remind Me Later" asks again next time.
+TEST(Dialog, ReturnAndEnterPressTheConsentPagesFocusedButton) {
+    CProgramUnderTest& program = CProgramUnderTest::Get();
+    program.Bring(Tab::kOverview, 0);
+    struct SCase {
+        const char* name;
+        const char* answer;  // the radio button chosen with Space first, or none
+        const char* button;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int result;
+    };
+    const SCase cases[] = {
+        {"OK, Return", nullptr, "btnOk", Qt::Key_Return, Qt::NoModifier, kUsageConsentYes},
+        {"OK, keypad Enter", nullptr, "btnOk", Qt::Key_Enter, Qt::KeypadModifier, kUsageConsentYes},
+        {"No, OK, Return", "NO", "btnOk", Qt::Key_Return, Qt::NoModifier, kUsageConsentNo},
+        {"later, Return", nullptr, "btnLater", Qt::Key_Return, Qt::NoModifier, kUsageRemindLater},
+        {"later, keypad Enter", nullptr, "btnLater", Qt::Key_Enter, Qt::KeypadModifier, kUsageRemindLater},
+    };
+    for (const SCase& c : cases) {
+        int answer = -1;
+        bool closed = false;
+        InOpenedWindow([&] { answer = CQssUsageReportManager::GetInstance().ShowConsentDialog(); },
+                       [&](QWidget& window) {
+                           QPointer<QWidget> open = &window;
+                           ASSERT_TRUE(ProcessEventsUntil(
+                               [&] { return QApplication::activeWindow() == &window; }, kPatienceMs));
+                           CHtmlView* view = CHtmlView::Find(&window);
+                           ASSERT_NE(view, nullptr);
+                           if (c.answer) {
+                               ASSERT_TRUE(TabTo(*view, c.answer)) << c.name;
+                               PressKey(Qt::Key_Space);
+                           }
+                           ASSERT_TRUE(TabTo(*view, c.button)) << c.name;
+                           PressKey(c.key, c.modifiers);
+                           closed =
+                               ProcessEventsUntil([&] { return !open || !open->isVisible(); }, kPatienceMs);
+                           // Left open, it is closed here rather than by the watchdog of the next test.
+                           if (open) PressKey(Qt::Key_Escape);
+                       });
+        EXPECT_TRUE(closed) << c.name << ": the key left the dialog open";
+        EXPECT_EQ(answer, c.result) << c.name;
+        EXPECT_TRUE(program.TakeClosed().empty()) << c.name;
     }
 }
 
