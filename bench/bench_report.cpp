@@ -1,8 +1,8 @@
-// Report output, each against the least work that does the same job with Qt (and qpdf) alone, both sides in
-// every iteration, one after the other, in the processor time of the whole program; "ratio" = ours /
-// reference, and the Time column is ours. Both sides' answers are compared after the rounds, and a
-// benchmark whose sides disagree stops. Each side runs in a function of its own, kept out of line, so that
-// an instruction profile tells them apart.
+// Report output, each against the least work that does the same job with Qt alone (for the PDF, the same
+// pages written without the encryption), both sides in every iteration, one after the other, in the
+// processor time of the whole program; "ratio" = ours / reference, and the Time column is ours. Both
+// sides' answers are compared after the rounds, and a benchmark whose sides disagree stops. Each side runs in
+// a function of its own, kept out of line, so that an instruction profile tells them apart.
 //
 // Painting: a block of n lines and arcs fitted into a frame and written by the drawing painter, then
 // replayed onto a 150 dpi page image, against bare QPainter fitting the same lines and arcs into the same
@@ -14,12 +14,15 @@
 // Text measuring: our metrics measuring each sample text, against a QFontMetricsF kept ready measuring
 // the same UTF-8 texts; every width must be the same.
 //
-// PDF: the five-page sample report written and encrypted, against Qt's PDF writer drawing the same pages
-// with plain QPainter calls and qpdf adding author and creator and encrypting with the same settings;
-// both files must open without a password and agree in encryption (revision, permissions, owner key),
-// author, creator, page boxes and every page's decoded contents.
+// PDF: the five-page sample report written and encrypted, against Qt's PDF writer set up as ours drawing
+// the same pages with plain QPainter calls, unencrypted, so that the ratio is what our writing and the
+// encryption add. Goal: ratio within 1.3. Off the clock, the reference's pages (boxes and decoded contents)
+// must be ours, and qpdf alone adding author and creator to it and encrypting it with the same settings
+// must give a file that agrees with ours in encryption (revision, permissions, owner key), author, creator
+// and every page; both encrypted files must open without a password.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <stdlib.h>
 
 #include <qpdf/Buffer.hh>
@@ -291,11 +294,11 @@ void BM_MeasureText_VsReadyQtMetrics(benchmark::State& state) {
     state.counters["ratio"] = oursSeconds / referenceSeconds;
 }
 
-// The reference PDF: Qt's writer with each page's paper, the pages drawn by plain QPainter calls, then
-// qpdf giving it author and creator and encrypting it for printing only (no user password), passing Qt's
-// compressed streams through.
-[[gnu::noinline]] bool BarePdf(const std::vector<SPrintPage>& pages, const bare_page::Pictures& pictures,
-                               const SPdfOptions& options, std::vector<char>& out, std::string& error) {
+// The reference PDF: Qt's writer set up as ours is (version, creator, resolution, each page's paper), the
+// pages drawn by plain QPainter calls, unencrypted, into a buffer kept from round to round so that its
+// bytes do not grow on the clock.
+[[gnu::noinline]] bool BareQtPdf(const std::vector<SPrintPage>& pages, const bare_page::Pictures& pictures,
+                                 const SPdfOptions& options, QBuffer& buffer) {
     const auto layout = [](const SPrintPage& page) {
         const QPageSize paper(
             QSizeF(std::min(page.width, page.height) / 10.0, std::max(page.width, page.height) / 10.0),
@@ -303,8 +306,7 @@ void BM_MeasureText_VsReadyQtMetrics(benchmark::State& state) {
         return QPageLayout(paper, page.width > page.height ? QPageLayout::Landscape : QPageLayout::Portrait,
                            QMarginsF(0, 0, 0, 0));
     };
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
+    if (!buffer.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
     {
         QPdfWriter writer(&buffer);
         writer.setPdfVersion(QPagedPaintDevice::PdfVersion_1_4);
@@ -322,11 +324,18 @@ void BM_MeasureText_VsReadyQtMetrics(benchmark::State& state) {
             bare_page::PaintPage(painter, pages[i], pictures);
         }
     }
+    buffer.close();
+    return true;
+}
+
+// What our export must equal: Qt's unencrypted file given author and creator and encrypted by qpdf alone
+// for printing only (no user password), passing Qt's compressed streams through.
+bool QpdfEncrypted(const QByteArray& plain, const SPdfOptions& options, std::vector<char>& out,
+                   std::string& error) {
     try {
         QPDF pdf;
         pdf.setSuppressWarnings(true);
-        pdf.processMemoryFile("reference.pdf", buffer.data().constData(),
-                              static_cast<size_t>(buffer.data().size()));
+        pdf.processMemoryFile("reference.pdf", plain.constData(), static_cast<size_t>(plain.size()));
         QPDFObjectHandle info = pdf.getTrailer().getKey("/Info");
         info.replaceKey("/Author", QPDFObjectHandle::newUnicodeString(options.author));
         info.replaceKey("/Creator", QPDFObjectHandle::newUnicodeString(options.creator));
@@ -348,35 +357,71 @@ void BM_MeasureText_VsReadyQtMetrics(benchmark::State& state) {
     }
 }
 
-// What a reader of the file sees, opened without a password: encryption, author, creator, and each page's
-// box and decoded contents. Empty when the file does not open so.
-std::string PdfAnswer(const std::vector<char>& file) {
+// What a reader of a file sees, opened without a password: how it is encrypted (version, revision,
+// permissions, owner key, author, creator; empty when it is not), and each page's box and decoded
+// contents. Not opened when the file does not open so.
+struct SPdfAnswer {
+    bool opened = false;
+    std::string encryption;
+    std::string pages;
+};
+
+SPdfAnswer ReadPdfAnswer(const char* data, size_t size) {
+    SPdfAnswer answer;
     try {
         QPDF pdf;
         pdf.setSuppressWarnings(true);
-        pdf.processMemoryFile("answer.pdf", file.data(), file.size());
+        pdf.processMemoryFile("answer.pdf", data, size);
         int revision = 0, permissions = 0;
-        if (!pdf.isEncrypted(revision, permissions) || !pdf.userPasswordMatched()) return std::string();
-        QPDFObjectHandle info = pdf.getTrailer().getKey("/Info");
-        std::string answer =
-            pdf.getPDFVersion() + " R" + std::to_string(revision) + " P" + std::to_string(permissions) +
-            " O" + pdf.getTrailer().getKey("/Encrypt").getKey("/O").getStringValue() + " " +
-            info.getKey("/Author").getUTF8Value() + " " + info.getKey("/Creator").getUTF8Value();
+        if (pdf.isEncrypted(revision, permissions)) {
+            if (!pdf.userPasswordMatched()) return answer;
+            QPDFObjectHandle info = pdf.getTrailer().getKey("/Info");
+            answer.encryption =
+                pdf.getPDFVersion() + " R" + std::to_string(revision) + " P" + std::to_string(permissions) +
+                " O" + pdf.getTrailer().getKey("/Encrypt").getKey("/O").getStringValue() + " " +
+                info.getKey("/Author").getUTF8Value() + " " + info.getKey("/Creator").getUTF8Value();
+        }
         for (QPDFObjectHandle page : pdf.getAllPages()) {
             Pl_Buffer contents("contents");
             page.pipePageContents(&contents);
             const std::unique_ptr<Buffer> bytes(contents.getBuffer());
-            answer += "\n" + page.getKey("/MediaBox").unparse() + "\n";
-            answer.append(reinterpret_cast<const char*>(bytes->getBuffer()), bytes->getSize());
+            answer.pages += "\n" + page.getKey("/MediaBox").unparse() + "\n";
+            answer.pages.append(reinterpret_cast<const char*>(bytes->getBuffer()), bytes->getSize());
         }
-        return answer;
+        answer.opened = true;
     } catch (const std::exception&) {
-        return std::string();
+        answer.opened = false;
     }
+    return answer;
 }
 
-void BM_PdfEncrypted_VsBareQtAndQpdf(benchmark::State& state) {
+// Empty when our encrypted file shows the pages the unencrypted reference wrote and is what Qt and qpdf
+// alone make of that reference; else what differs.
+std::string PdfDifference(const std::vector<char>& ours, const QByteArray& reference,
+                          const SPdfOptions& options, std::vector<char>& encryptedReference) {
+    const SPdfAnswer mine = ReadPdfAnswer(ours.data(), ours.size());
+    if (!mine.opened || mine.encryption.empty() || mine.pages.empty())
+        return "our PDF does not open without a password or is not encrypted";
+    const SPdfAnswer plain = ReadPdfAnswer(reference.constData(), static_cast<size_t>(reference.size()));
+    if (!plain.opened || !plain.encryption.empty()) return "the reference PDF does not open unencrypted";
+    if (plain.pages != mine.pages) return "the PDF files differ in their pages";
+    std::string error;
+    if (!QpdfEncrypted(reference, options, encryptedReference, error)) return error;
+    const SPdfAnswer encrypted = ReadPdfAnswer(encryptedReference.data(), encryptedReference.size());
+    if (!encrypted.opened || encrypted.encryption != mine.encryption || encrypted.pages != mine.pages)
+        return "the PDF files differ from Qt's encrypted by qpdf in what they show or how they are encrypted";
+    return std::string();
+}
+
+void BM_PdfEncrypted_VsBareQtUnencrypted(benchmark::State& state) {
     EnsureApplication();
+    // Qt's PDF writer takes two buffers of 16 MiB for every page it compresses, on both sides. By default
+    // the allocator maps such blocks from the system and unmaps them on every page, or hands the top of its
+    // heap back after each round, and each side faults the memory in again: half of each side's time when
+    // this benchmark ran alone, none after the painting benchmark's images had raised the allocator's own
+    // thresholds. Both are set here, for the rest of the program, so that the heap stays between rounds.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
     CPrintDocument doc;
     BuildSampleReport(doc);
     SPdfOptions options;
@@ -395,27 +440,42 @@ void BM_PdfEncrypted_VsBareQtAndQpdf(benchmark::State& state) {
                 image.loadFromData(picture->encoded.data(), static_cast<int>(picture->encoded.size()));
                 pictures.emplace_back(item.pictureId, image);
             }
-    std::vector<char> plain, finished, reference;
+    std::vector<char> plain, finished, encryptedReference;
+    QBuffer reference;
     std::string error;
+    const auto ours = [&] {
+        return RenderPdf(doc, plain, error) && SecurePdf(doc.GetPdfOptions(), plain, finished, error);
+    };
+    const auto bare = [&] {
+        if (BareQtPdf(doc.Pages(), pictures, options, reference)) return true;
+        error = "the reference PDF could not be written";
+        return false;
+    };
+    // Two rounds off the clock. The first loads fonts, Qt's writer and qpdf for both sides and compares
+    // their answers, so that sides that disagree stop before the rounds; the second leaves the processor's
+    // caches as every timed round finds them, the reference's writing last, not the comparison (after
+    // the comparison, a run of one round gave ours a tenth more than a run of hundreds).
+    if (!ours() || !bare()) return state.SkipWithError(error.c_str());
+    error = PdfDifference(finished, reference.data(), options, encryptedReference);
+    if (!error.empty()) return state.SkipWithError(error.c_str());
+    if (!ours() || !bare()) return state.SkipWithError(error.c_str());
     double oursSeconds = 0, referenceSeconds = 0;
     for (auto _ : state) {
         double start = ProcessSeconds();
-        if (!RenderPdf(doc, plain, error) || !SecurePdf(doc.GetPdfOptions(), plain, finished, error))
-            return state.SkipWithError(error.c_str());
-        const double ours = ProcessSeconds() - start;
-        oursSeconds += ours;
-        state.SetIterationTime(ours);
+        if (!ours()) return state.SkipWithError(error.c_str());
+        const double one = ProcessSeconds() - start;
+        oursSeconds += one;
+        state.SetIterationTime(one);
 
         start = ProcessSeconds();
-        if (!BarePdf(doc.Pages(), pictures, options, reference, error))
-            return state.SkipWithError(error.c_str());
+        if (!bare()) return state.SkipWithError(error.c_str());
         referenceSeconds += ProcessSeconds() - start;
     }
-    const std::string answer = PdfAnswer(finished);
-    if (answer.empty() || answer != PdfAnswer(reference))
-        return state.SkipWithError("the PDF files differ in what they show or how they are encrypted");
+    error = PdfDifference(finished, reference.data(), options, encryptedReference);
+    if (!error.empty()) return state.SkipWithError(error.c_str());
     state.counters["bytes"] = static_cast<double>(finished.size());
-    state.counters["reference_bytes"] = static_cast<double>(reference.size());
+    state.counters["reference_bytes"] = static_cast<double>(reference.data().size());
+    state.counters["qpdf_reference_bytes"] = static_cast<double>(encryptedReference.size());
     Report(state, oursSeconds, referenceSeconds);
 }
 
@@ -426,6 +486,6 @@ BENCHMARK(BM_PainterOntoImage_VsBareQPainter)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MeasureText_VsReadyQtMetrics)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PdfEncrypted_VsBareQtAndQpdf)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PdfEncrypted_VsBareQtUnencrypted)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
