@@ -89,9 +89,6 @@ Json::Value EncodeValue(const SRegValue& value) {
     return Json::Value();
 }
 
-// A settings file is a few kilobytes; anything far larger is not one (a link to /dev/zero grows forever).
-constexpr size_t kMaxSettingsFileBytes = 4 * 1024 * 1024;
-
 enum class ERead { Missing, Ok, Damaged };
 
 // Reads the whole file: only a regular file (a FIFO in its place must not hang the program, a link to
@@ -443,6 +440,13 @@ bool CRegistryFile::Write(const std::string& key, const std::string* name, const
         }
     }
     if (text == m_text && !fresh) return true;
+    // A file past the read limit would read as damaged at the next start, every value in it lost: the
+    // write is refused and the file keeps what it had.
+    if (text.size() > kMaxSettingsFileBytes) {
+        Report("would grow to " + std::to_string(text.size()) + " bytes, larger than the " +
+               std::to_string(kMaxSettingsFileBytes) + " bytes that are read back");
+        return false;
+    }
     std::string problem;
     if (!ReplaceFileAtomically(target.string(), text, problem)) {
         Report(problem);

@@ -16,12 +16,17 @@
 // their two's-complement bits), an object with one "binary" member of hex digits a binary value.
 // Key and value names are matched ignoring ASCII case, as the registry of the original platform did.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <json/value.h>
+
+// A settings file is a few kilobytes; anything far larger is not one (a link to /dev/zero grows forever).
+// A larger file is not read, so no write makes one.
+inline constexpr std::size_t kMaxSettingsFileBytes = 4 * 1024 * 1024;
 
 enum class ERegType { String, Number, Binary };
 
@@ -55,7 +60,8 @@ public:
 
     // Writes (user scope only). Each reads the file afresh, changes it and replaces it atomically,
     // so values written meanwhile by another running copy are kept. False when refused or failed; a text
-    // or name that is not UTF-8 is refused (JSON could not give it back unchanged), and Problem() says so.
+    // or name that is not UTF-8 is refused (JSON could not give it back unchanged), and so is a write
+    // that would make the file larger than kMaxSettingsFileBytes; Problem() says why.
     bool CreateKey(const std::string& key);
     bool SetValue(const std::string& key, const std::string& name, const SRegValue& value);
 

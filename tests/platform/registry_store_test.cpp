@@ -345,6 +345,39 @@ TEST(RegistryStore, ValuesThatCannotBeHeldFaithfullyAreRefused) {
     EXPECT_TRUE(file.SetValue("k", "a", SRegValue::FromString("ok \xf0\x9f\x9a\x80")));
 }
 
+// No write makes a file that the next read would refuse as too large: 50 bytes under the limit, a value
+// that passes it is refused, the file keeps every byte and value it had, and Problem() says why; a write
+// that ends exactly at the limit is kept and reads back.
+TEST(RegistryStore, AWritePastTheReadLimitIsRefused) {
+    CTempSettingsFolder tmp;
+    const std::string path = tmp.Path("user.json");
+    const std::string head = "{\"k\": {\"consent\": 1, \"pad\": \"";
+    const std::string tail = "\"}}";
+    const std::string before =
+        head + std::string(kMaxSettingsFileBytes - 50 - head.size() - tail.size(), 'x') + tail;
+    CTempSettingsFolder::Write(path, before);
+    CRegistryFile file(path, true);
+    ASSERT_FALSE(file.IsDamaged());
+    // The new member adds its name, quotes, separators and text: 51 bytes and more pass the limit.
+    const std::string member = ",\n    \"a\": \"\"";
+    const std::size_t room = 50 - member.size();
+    EXPECT_FALSE(file.SetValue("k", "a", SRegValue::FromString(std::string(room + 1, 'y'))));
+    EXPECT_NE(file.Problem().find(std::to_string(kMaxSettingsFileBytes)), std::string::npos)
+        << file.Problem();
+    EXPECT_FALSE(file.CreateKey(std::string(60, 'n')));
+    EXPECT_EQ(CTempSettingsFolder::Read(path), before);
+    CRegistryFile reread(path, false);
+    ASSERT_FALSE(reread.IsDamaged());
+    EXPECT_EQ(reread.Query("k", "consent"), SRegValue::FromNumber(1));
+
+    EXPECT_TRUE(file.SetValue("k", "a", SRegValue::FromString(std::string(room, 'y'))));
+    EXPECT_EQ(std::filesystem::file_size(path), kMaxSettingsFileBytes);
+    CRegistryFile full(path, false);
+    ASSERT_FALSE(full.IsDamaged());
+    EXPECT_EQ(full.Query("k", "a"), SRegValue::FromString(std::string(room, 'y')));
+    EXPECT_EQ(full.Query("k", "consent"), SRegValue::FromNumber(1));
+}
+
 // A new settings file is as open as any new file of the user (the umask says), not private.
 TEST(RegistryStore, NewFileTakesTheUmask) {
     for (const mode_t mask : {022, 077}) {
