@@ -115,7 +115,9 @@ void CMessageBoxDlg::open() {
 }
 
 void CMessageBoxDlg::reject() {
-    if (!m_cancel->isHidden()) {
+    if (QPushButton* escape = Button(m_escapeId); escape && !escape->isHidden()) {
+        done(m_escapeId);
+    } else if (!m_cancel->isHidden()) {
         done(MessageBoxResult::kCancel);
     } else if (!m_ok->isHidden()) {
         // A box that only reports has no other answer: Escape must not leave the user stuck in it.
@@ -284,12 +286,14 @@ int MessageBoxDlgShowText(const std::string& message, const std::string& caption
 
 int MessageBoxDlgAskYesNoCancel(const std::string& message, const std::string& yes, const std::string& no,
                                 const std::string& cancel, const std::string& checkText,
-                                const std::string& caption, bool* checked) {
+                                const std::string& caption, bool* checked, int escapeAnswer) {
     CMessageBoxDlg box(QApplication::activeWindow());
     box.SetMessage(message);
     box.SetCaption(QuestionCaption(caption));
     box.SetStyle(MessageBoxStyle::kIconInformation | MessageBoxStyle::kYesNoCancel);
     box.SetButtonTexts(yes, no, std::string(), cancel);
+    constexpr int kButtons[] = {MessageBoxResult::kYes, MessageBoxResult::kNo, MessageBoxResult::kCancel};
+    if (escapeAnswer >= 0 && escapeAnswer <= 2) box.SetEscapeButton(kButtons[escapeAnswer]);
     switch (RunBox(box, checkText, checked)) {
     case MessageBoxResult::kYes:
         return 0;

@@ -52,6 +52,9 @@ public:
     // The check box is shown only with a text.
     void SetCheckBox(const std::string& text, bool checked);
     bool IsChecked() const { return m_checked; }
+    // Esc ends the box with this button (an id of MessageBoxResult) while it is shown, for a question
+    // whose Cancel button is an answer that acts rather than a way out; 0 keeps the rule of reject().
+    void SetEscapeButton(int id) { m_escapeId = id; }
     // 1 or more shows the "?" button, which calls the help handler with the id.
     void SetHelpContext(int id) { m_helpId = id; }
     static void SetHelpHandler(std::function<void(int)> handler);
@@ -59,8 +62,9 @@ public:
     // Lays the dialog out for its texts and shows it; the dialog's result is the pressed button's id.
     int exec() override;
     void open() override;
-    // Esc and the close box: ends with Cancel while the Cancel button is shown, else with OK while the
-    // OK button is; a box with only Yes and No stays, since Esc gives no answer there.
+    // Esc and the close box: ends with the escape button when one is set and shown, else with Cancel
+    // while the Cancel button is shown, else with OK while the OK button is; a box with only Yes and No
+    // stays, since Esc gives no answer there.
     void reject() override;
     // Enter without a default button: ends with OK only while the OK button is shown.
     void accept() override;
@@ -85,6 +89,7 @@ private:
     std::string m_checkText;
     bool m_checked = false;
     int m_helpId = 0;
+    int m_escapeId = 0;
 
     QPlainTextEdit* m_edit;
     QLabel* m_icon;
@@ -101,11 +106,12 @@ private:
 int MessageBoxDlgShow(const std::string& message, const std::string& caption, const std::string& checkText,
                       bool* checked);
 int MessageBoxDlgShowText(const std::string& message, const std::string& caption);
-// Information icon with Yes, No and Cancel under the given texts: 0 Yes, 1 No, 2 Cancel (also Esc). A
+// Information icon with Yes, No and Cancel under the given texts: 0 Yes, 1 No, 2 Cancel. Esc gives the
+// escape answer: Cancel's unless the caller names another (where Cancel's text names an action). A
 // caption that is not empty is shown with "-" in front of it.
 int MessageBoxDlgAskYesNoCancel(const std::string& message, const std::string& yes, const std::string& no,
                                 const std::string& cancel, const std::string& checkText,
-                                const std::string& caption, bool* checked);
+                                const std::string& caption, bool* checked, int escapeAnswer = 2);
 // Information icon with OK and Cancel under the given texts: 0 OK, 1 anything else.
 int MessageBoxDlgAskOkCancel(const std::string& message, const std::string& ok, const std::string& cancel,
                              const std::string& checkText, const std::string& caption, bool* checked);

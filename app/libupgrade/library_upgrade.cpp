@@ -313,6 +313,19 @@ private:
     bool m_shown = false;
 };
 
+// Remembers a package refused for what it holds as it was opened, not as the path names it now: a good
+// package put in its place meanwhile was never read. False when the user's settings refused to keep it;
+// the caller tells that after what it tells of the package.
+bool RememberRefused(IQODefLibraryUpgrader& upgrader, const std::string& packagePath,
+                     const CZipPackage& zip) {
+    return !zip.OpenedFile() || upgrader.RefusedPackages().Remember(packagePath, *zip.OpenedFile());
+}
+
+void TellNotRemembered(IQODefLibraryUpgrader& upgrader) {
+    if (const CRegistryFile* settings = upgrader.RefusedPackages().Settings())
+        upgrader.ReportSettingsNotSaved(*settings);
+}
+
 // Extracts, checks and puts the package in place of the library folder; reports what fails.
 void InstallPackageFiles(CZipPackage& zip, const std::string& packagePath, int source, int release,
                          IQODefLibraryUpgrader& upgrader) {
@@ -328,8 +341,10 @@ void InstallPackageFiles(CZipPackage& zip, const std::string& packagePath, int s
     if (staging.empty()) return extractFailed();
     if (!zip.ExtractAll(staging, [&](int percent) { upgrader.SetProgress(percent); })) {
         // An entry that may not be written is the package's fault, a full disk is not.
-        if (zip.FailedOnContent()) upgrader.RefusedPackages().Remember(packagePath);
-        return extractFailed();
+        const bool kept = !zip.FailedOnContent() || RememberRefused(upgrader, packagePath, zip);
+        extractFailed();
+        if (!kept) TellNotRemembered(upgrader);
+        return;
     }
     // The staged folder takes the old folder's place, so it takes its access too: made private by
     // mkdtemp, it left every other user of a machine-wide library without one. It is opened last, once
@@ -376,7 +391,7 @@ void InstallPackageFiles(CZipPackage& zip, const std::string& packagePath, int s
         std::error_code ec;
         if (!rejected.empty()) fs::remove_all(rejected, ec);
         if (wasOpen) OpenLibraryIn(configured);
-        if (refused) upgrader.RefusedPackages().Remember(packagePath);
+        const bool kept = !refused || RememberRefused(upgrader, packagePath, zip);
         if (staged != 0 && staged != release) {
             upgrader.ReportPackageUnreadable(source, packagePath);
         } else if (staged != 0 && staged <= installed) {
@@ -384,6 +399,7 @@ void InstallPackageFiles(CZipPackage& zip, const std::string& packagePath, int s
         } else {
             upgrader.ReportLoadFailed();
         }
+        if (!kept) TellNotRemembered(upgrader);
         return;
     }
     std::error_code ec;
@@ -464,11 +480,15 @@ bool InstallLibraryPackage(const std::string& packagePath, const SFileVersionInf
     int accepted = 0;
     // A package that would have been offered but cannot be read is told: silence would leave the user
     // (or whoever put it on the shared folder) waiting for a library that never comes. Told once: one
-    // refused for what it holds is remembered, and not read or offered again while it is unchanged.
+    // refused for what it holds is remembered, and not read or offered again while it is unchanged; any
+    // other is told once per run, though both passes of the start look at it.
+    const auto opened = [&] { return zip.OpenedFile() ? &*zip.OpenedFile() : nullptr; };
     const auto unreadable = [&](bool refused) {
         wait.End();
-        if (refused) upgrader.RefusedPackages().Remember(packagePath);
-        upgrader.ReportPackageUnreadable(source, packagePath);
+        const bool kept = !refused || RememberRefused(upgrader, packagePath, zip);
+        if (upgrader.RefusedPackages().FirstTelling(packagePath, opened()))
+            upgrader.ReportPackageUnreadable(source, packagePath);
+        if (!kept) TellNotRemembered(upgrader);
         return false;
     };
     if (release > CurrentLibraryRelease(upgrader.GetLibraryFolder())) {
@@ -495,8 +515,10 @@ bool InstallLibraryPackage(const std::string& packagePath, const SFileVersionInf
     const std::uint32_t major = ReadIniUInt(ini, "RequiredProgramVersion", "Major");
     const std::uint32_t minor = ReadIniUInt(ini, "RequiredProgramVersion", "Minor");
     if (major != 0 && CompareProductVersion(version, major, minor) < 0) {
+        // Not remembered past the run: the next start may be of a newer program.
         wait.End();
-        upgrader.ReportProgramTooOld(source, major, minor);
+        if (upgrader.RefusedPackages().FirstTelling(packagePath, opened()))
+            upgrader.ReportProgramTooOld(source, major, minor);
         return false;
     }
     const bool hasNotes = zip.HasMatchingEntry(kReleaseNotesPattern);

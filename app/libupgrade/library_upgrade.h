@@ -17,6 +17,7 @@
 
 class QWidget;
 class CRefusedPackages;
+class CRegistryFile;
 
 // Where a package was found, as passed to the questions and reports.
 inline constexpr int kPackageFromClipboard = 0;
@@ -55,6 +56,9 @@ public:
     virtual void ReportReleaseNotesUnreadable(int source, const std::string& packagePath) = 0;
     // The packages refused for what they hold, which are not offered again while unchanged.
     virtual CRefusedPackages& RefusedPackages() = 0;
+    // A refused package could not be remembered in the user's settings (Problem() says why): it is offered
+    // again at the next start.
+    virtual void ReportSettingsNotSaved(const CRegistryFile& userSettings) = 0;
 
 protected:
     ~IQODefLibraryUpgrader() = default;

@@ -8,6 +8,7 @@
 
 #include "app/dialogs/message_box_dlg.h"
 #include "app/libupgrade/refused_packages.h"
+#include "app/startup/tarvik_app.h"
 #include "settings/product_registry.h"
 
 namespace {
@@ -121,11 +122,16 @@ void CLibraryUpgrader::ReportReleaseNotesUnreadable(int source, const std::strin
 
 CRefusedPackages& CLibraryUpgrader::RefusedPackages() { return ProgramRefusedPackages(); }
 
+void CLibraryUpgrader::ReportSettingsNotSaved(const CRegistryFile& userSettings) {
+    Report(CTarvikApp::SettingsNotSavedText(userSettings));
+}
+
 int CLibraryUpgrader::AskInstall(int source, bool hasReleaseNotes, int packageRelease) {
     const std::string text = AskInstallText(source, packageRelease);
     if (hasReleaseNotes) {
+        // Esc is the answer that changes nothing: as Cancel it opened the notes and asked again.
         return MessageBoxDlgAskYesNoCancel(text, "Install now", "Install later", "Show release notes",
-                                           std::string(), "New Object Library", nullptr);
+                                           std::string(), "New Object Library", nullptr, kInstallLater);
     }
     return MessageBoxDlgAskOkCancel(text, "Install now", "Install later", std::string(), "New Object Library",
                                     nullptr) == 0

@@ -41,6 +41,8 @@ public:
     void ReportReleaseNotesUnreadable(int source, const std::string& packagePath) override;
     // The program's, over the user's settings, for the whole run.
     CRefusedPackages& RefusedPackages() override;
+    // The program's message of settings that could not be saved.
+    void ReportSettingsNotSaved(const CRegistryFile& userSettings) override;
 
     // The texts the reports and the question show.
     static std::string SameOrOlderText(unsigned packageRelease, unsigned currentRelease);

@@ -107,9 +107,11 @@ bool CZipPackage::Open(const std::string& path) {
     Close();
     m_error.clear();
     m_contentFault = false;
+    m_opened.reset();
     CFileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat info {};
     if (file.Get() < 0 || ::fstat(file.Get(), &info) != 0) return FailHere("cannot be opened");
+    m_opened = info;
     if (!S_ISREG(info.st_mode)) return Fail("is not a file");
     int error = 0;
     m_archive = zip_fdopen(file.Get(), ZIP_CHECKCONS, &error);

@@ -11,9 +11,12 @@
 // writing, an entry that gives more or fewer bytes than announced, or fails its checksum, stops the
 // extraction. Files are created new (never through an existing file or link) in the target folder.
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -33,6 +36,9 @@ public:
     // when it is not a zip archive.
     bool Open(const std::string& path);
     void Close();
+    // The file the last Open opened, as it was then (what is read is that file, whatever the path names
+    // later); none when it could not be opened.
+    const std::optional<struct stat>& OpenedFile() const { return m_opened; }
     // -1 when no archive is open.
     std::int64_t NumEntries() const;
 
@@ -69,6 +75,7 @@ private:
     bool FailReading(const std::string& text, int zipError);
 
     zip* m_archive = nullptr;
+    std::optional<struct stat> m_opened;
     std::string m_error;
     bool m_contentFault = false;
 };

@@ -6,9 +6,15 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -27,10 +33,12 @@
 
 #include <gtest/gtest.h>
 
+#include "app/dialogs/message_box_dlg.h"
 #include "app/libupgrade/library_upgrader.h"
 #include "app/libupgrade/refused_packages.h"
 #include "app/libupgrade/release_notes.h"
 #include "app/libupgrade/zip_package.h"
+#include "app/startup/tarvik_app.h"
 #include "library/object_caches.h"
 #include "library/object_library_reader.h"
 #include "objmodel/object_info.h"
@@ -144,6 +152,10 @@ public:
     }
 
     CRefusedPackages& RefusedPackages() override { return *refused; }
+    void ReportSettingsNotSaved(const CRegistryFile& userSettings) override {
+        Reporting();
+        events.push_back("settings not saved: " + userSettings.Problem());
+    }
     // A start of the program: refused packages are remembered in the settings file at the path.
     void Start(const std::string& settingsPath) {
         refused.reset();
@@ -166,6 +178,70 @@ public:
     std::vector<std::string> notesPaths;  // where the notes shown were
     std::unique_ptr<CRegistryFile> settings;
     std::unique_ptr<CRefusedPackages> refused;
+};
+
+// The program's own upgrader, with its message boxes, over the test's library folder and settings; the
+// release notes it would open are only counted.
+class CProgramUpgrader : public CLibraryUpgrader {
+public:
+    CProgramUpgrader(std::string folder, CRegistryFile* settings)
+        : CLibraryUpgrader(nullptr), m_folder(std::move(folder)), m_refused(settings) {}
+    std::string GetLibraryFolder() override { return m_folder; }
+    CRefusedPackages& RefusedPackages() override { return m_refused; }
+    void OpenReleaseNotes(const std::string&) override { ++notesOpened; }
+
+    int notesOpened = 0;
+
+private:
+    std::string m_folder;
+    CRefusedPackages m_refused;
+};
+
+// Answers the program's message boxes as the user does, with clicks and keys, each box with the next
+// action once it is up (the pass dispatches events while it works, so a box is waited for, not assumed).
+// A box past the script is counted and answered with the answer that changes nothing.
+class CBoxAnswers {
+public:
+    using Action = std::function<void(CMessageBoxDlg&)>;
+    explicit CBoxAnswers(std::vector<Action> actions) : m_actions(std::move(actions)) {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
+        m_timer.start();
+    }
+
+    static Action Click(int button) {
+        return [button](CMessageBoxDlg& box) { QTest::mouseClick(box.Button(button), Qt::LeftButton); };
+    }
+    static Action Key(int key) {
+        return [key](CMessageBoxDlg& box) {
+            QTest::keyClick(box.focusWidget() ? box.focusWidget() : &box, static_cast<Qt::Key>(key));
+        };
+    }
+
+    std::vector<std::string> texts;  // the message of every box, in order
+    int unexpected = 0;
+
+private:
+    void Poll() {
+        auto* box = dynamic_cast<CMessageBoxDlg*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box == m_last) return;
+        m_last = box;
+        texts.push_back(box->MessageEdit()->toPlainText().toStdString());
+        if (m_actions.empty()) {
+            ++unexpected;
+            for (int id : {MessageBoxResult::kNo, MessageBoxResult::kCancel, MessageBoxResult::kOk}) {
+                if (!box->Button(id)->isHidden()) return Click(id)(*box);
+            }
+            return;
+        }
+        const Action action = m_actions.front();
+        m_actions.erase(m_actions.begin());
+        action(*box);
+    }
+
+    std::vector<Action> m_actions;
+    QTimer m_timer;
+    QPointer<CMessageBoxDlg> m_last;
 };
 
 // Bytes of the regular files below a folder.
@@ -696,22 +772,192 @@ TEST_F(LibraryUpgradeTest, ARefusedPackageIsNotOfferedAgainWhileItsFileIsUnchang
     }
 }
 
-// What the user's settings remember is bounded: the newest refused packages, one line each.
-TEST_F(LibraryUpgradeTest, OnlyTheNewestRefusedPackagesAreRemembered) {
+// The user's settings keep the refusal of every package still there unchanged (with 17 refused packages
+// and only 16 kept, one was read, told and refused again at every pass), drop those of packages gone or
+// changed, and stay within their bound: past it the oldest go, and are still known for the rest of the run.
+TEST_F(LibraryUpgradeTest, TheSettingsKeepTheRefusalsOfPackagesStillThere) {
+    const auto refuse = [&](const fs::path& package) {
+        struct stat opened {};
+        ASSERT_EQ(::stat(package.c_str(), &opened), 0);
+        EXPECT_TRUE(m_upgrader.RefusedPackages().Remember(package.string(), opened));
+    };
+    const auto stored = [&] {
+        CRegistryFile settings(m_root.UserPath(), false);
+        const std::optional<SRegValue> value =
+            settings.Query(GetProductRegistryKey() + "\\CurrentUser", "RefusedLibraryPackages");
+        return value ? value->text : std::string();
+    };
     std::vector<fs::path> packages;
-    for (std::size_t i = 0; i < kMaxRefusedPackages + 4; ++i) {
+    for (int i = 0; i < 24; ++i) {
         packages.push_back(m_work / ("Hgr30." + std::to_string(200 + i) + ".libupg.zip"));
         CTempSettingsFolder::Write(packages.back().string(), "not a zip archive");
-        m_upgrader.RefusedPackages().Remember(packages.back().string());
+        refuse(packages.back());
     }
     m_upgrader.Start(m_root.UserPath());  // the next start
-    for (std::size_t i = 0; i < packages.size(); ++i)
-        EXPECT_EQ(m_upgrader.RefusedPackages().IsRefused(packages[i].string()), i >= 4) << i;
-    CRegistryFile settings(m_root.UserPath(), false);
-    const std::optional<SRegValue> stored =
-        settings.Query(GetProductRegistryKey() + "\\CurrentUser", "RefusedLibraryPackages");
-    ASSERT_TRUE(stored);
-    EXPECT_EQ(std::count(stored->text.begin(), stored->text.end(), '\n'), kMaxRefusedPackages);
+    for (const fs::path& package : packages)
+        EXPECT_TRUE(m_upgrader.RefusedPackages().IsRefused(package)) << package;
+
+    // Four go, one is written anew: the next refusal drops their lines.
+    for (int i = 0; i < 4; ++i) fs::remove(packages[i]);
+    const auto written = fs::last_write_time(packages[4]);
+    CTempSettingsFolder::Write(packages[4].string(), "another package");
+    fs::last_write_time(packages[4], written + std::chrono::seconds(1));
+    const fs::path next = m_work / "Hgr30.300.libupg.zip";
+    CTempSettingsFolder::Write(next.string(), "not a zip archive");
+    refuse(next);
+    const std::string lines = stored();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 24 - 5 + 1);
+    m_upgrader.Start(m_root.UserPath());
+    EXPECT_FALSE(m_upgrader.RefusedPackages().IsRefused(packages[4]));
+    EXPECT_TRUE(m_upgrader.RefusedPackages().IsRefused(next));
+
+    // Long names past the bound: the newest are kept within it.
+    std::vector<fs::path> longNames;
+    for (std::size_t bytes = 0; bytes < kMaxRefusedPackagesBytes; bytes += longNames.back().string().size()) {
+        const std::string number = std::to_string(400 + longNames.size());
+        longNames.push_back(m_work / ("Hgr30." + number + "." + std::string(200, 'x') + ".libupg.zip"));
+        CTempSettingsFolder::Write(longNames.back().string(), "not a zip archive");
+        refuse(longNames.back());
+    }
+    const std::string kept = stored();
+    EXPECT_LE(kept.size(), kMaxRefusedPackagesBytes);
+    EXPECT_NE(kept.find(longNames.back().string() + "\n"), std::string::npos);
+    EXPECT_EQ(kept.find(packages[5].string() + "\n"), std::string::npos);  // the oldest went
+    EXPECT_TRUE(m_upgrader.RefusedPackages().IsRefused(packages[5]));      // but not in this run
+    m_upgrader.Start(m_root.UserPath());
+    EXPECT_FALSE(m_upgrader.RefusedPackages().IsRefused(packages[5]));
+    EXPECT_TRUE(m_upgrader.RefusedPackages().IsRefused(longNames.back()));
+}
+
+// Start-up runs the pass twice. Every package is told at most once per start: one refused for what it
+// holds once for good while it stays unchanged in the folder, however many refused packages the folder
+// holds; one that needs a newer program once per start, and again at the next, which may be of a newer
+// program.
+TEST_F(LibraryUpgradeTest, EachPackageIsToldAtMostOncePerStart) {
+    const fs::path shared = m_work / "shared";
+    fs::create_directories(shared);
+    for (int release = 110; release < 127; ++release) {
+        CTempSettingsFolder::Write((shared / ("Hgr30." + std::to_string(release) + ".libupg.zip")).string(),
+                                   "not a zip archive");
+    }
+    const auto start = [&] {
+        m_upgrader.Start(m_root.UserPath());
+        m_upgrader.events.clear();
+        for (int pass = 0; pass < 2; ++pass)
+            ScanSharedUpgradeFolder(shared.string(), m_upgrader, ProgramVersion(0x30000, 0));
+        return m_upgrader.events;
+    };
+    std::vector<std::string> told;
+    for (int round = 0; round < 12; ++round) {
+        const std::vector<std::string> events = start();
+        EXPECT_EQ(std::set<std::string>(events.begin(), events.end()).size(), events.size()) << round;
+        told.insert(told.end(), events.begin(), events.end());
+    }
+    EXPECT_EQ(told.size(), 17u);
+    EXPECT_EQ(std::set<std::string>(told.begin(), told.end()).size(), 17u);
+
+    fs::copy_file(GoodPackage(130, Ini(196609, 0)), shared / "Hgr30.130.libupg.zip");
+    for (int round = 0; round < 2; ++round)
+        EXPECT_EQ(start(), std::vector<std::string>{CLibraryUpgrader::ProgramTooOldText(1, 196609, 0)})
+            << round;
+    ExpectOldLibrary();
+}
+
+// A refusal is remembered in the user's settings only when the settings file stays within what is read
+// back: 50 bytes under the bound, the write is refused, the file keeps every byte (and so the user's
+// consent and every other value at the next start), and the user is told after the package.
+TEST_F(LibraryUpgradeTest, ARefusalThatWouldOverfillTheSettingsIsToldNotWritten) {
+    const std::string path = m_root.Path("full.json");
+    const std::string key = GetProductRegistryKey() + "\\CurrentUser";
+    CRegistryFile settings(path, true);
+    ASSERT_TRUE(settings.SetValue(key, "UsageConsent", SRegValue::FromNumber(1)));
+    ASSERT_TRUE(settings.SetValue(key, "Pad", SRegValue::FromString("")));
+    const std::size_t pad = kMaxSettingsFileBytes - 50 - fs::file_size(path);
+    ASSERT_TRUE(settings.SetValue(key, "Pad", SRegValue::FromString(std::string(pad, 'x'))));
+    ASSERT_EQ(fs::file_size(path), kMaxSettingsFileBytes - 50);
+    const std::string before = ReadFile(path);
+    CProgramUpgrader upgrader(m_upgrader.folder, &settings);
+    const fs::path package = Package("Hgr30.109.libupg.zip", {{kLibraryIniFileName, Ini(0, 0)}});
+    CBoxAnswers boxes({CBoxAnswers::Click(MessageBoxResult::kOk), CBoxAnswers::Click(MessageBoxResult::kOk)});
+    EXPECT_FALSE(InstallLibraryPackage(package.string(), ProgramVersion(0x30000, 0), kPackageFromSharedFolder,
+                                       109, upgrader));
+    ASSERT_EQ(boxes.texts.size(), 2u);
+    EXPECT_EQ(boxes.texts[0], CLibraryUpgrader::PackageUnreadableText(1, package.string()));
+    EXPECT_EQ(boxes.texts[1], CTarvikApp::SettingsNotSavedText(settings));
+    EXPECT_NE(boxes.texts[1].find(std::to_string(kMaxSettingsFileBytes)), std::string::npos)
+        << boxes.texts[1];
+    EXPECT_EQ(boxes.unexpected, 0);
+    EXPECT_TRUE(ReadFile(path) == before);
+    CRegistryFile next(path, false);
+    EXPECT_FALSE(next.IsDamaged());
+    EXPECT_EQ(next.Query(key, "UsageConsent"), SRegValue::FromNumber(1));
+    EXPECT_TRUE(upgrader.RefusedPackages().IsRefused(package.string()));  // for the rest of the run
+    ExpectOldLibrary();
+}
+
+// While "New Object Library" is open, another user renames a good package of the same name and size over
+// the one asked about, which holds another release. "Install now" refuses what was opened and read, and
+// remembers that file: the good one is offered at the next pass and installs.
+TEST_F(LibraryUpgradeTest, AGoodPackageRenamedOverTheAskedOneIsOfferedNext) {
+    const fs::path shared = m_work / "shared";
+    fs::create_directories(shared);
+    const fs::path asked = shared / "Hgr30.109.libupg.zip";
+    WriteZip(asked, {{kObjectLibraryFileName, LibraryBytes(m_work, 104, "Other")},
+                     {kLibraryIniFileName, Ini(0, 0)},
+                     {kLibraryReleaseNotesFileName, "new notes"}});
+    const fs::path good = GoodPackage(109);
+    // Of one size: the smaller archive takes a comment of the difference.
+    const std::uintmax_t askedSize = fs::file_size(asked), goodSize = fs::file_size(good);
+    const fs::path& smaller = askedSize < goodSize ? asked : good;
+    const std::string comment(std::max(askedSize, goodSize) - std::min(askedSize, goodSize), 'c');
+    int error = 0;
+    zip_t* archive = zip_open(smaller.c_str(), 0, &error);
+    ASSERT_NE(archive, nullptr);
+    ASSERT_EQ(zip_set_archive_comment(archive, comment.data(), static_cast<zip_uint16_t>(comment.size())), 0);
+    ASSERT_EQ(zip_close(archive), 0);
+    ASSERT_EQ(fs::file_size(asked), fs::file_size(good));
+    // The other user's copy has times of its own.
+    fs::last_write_time(good, fs::last_write_time(asked) + std::chrono::seconds(10));
+
+    CRegistryFile settings(m_root.UserPath(), true);
+    CProgramUpgrader upgrader(m_upgrader.folder, &settings);
+    const std::string question = CLibraryUpgrader::AskInstallText(1, 109);
+    CBoxAnswers boxes({[&](CMessageBoxDlg& box) {
+                           fs::rename(good, asked);
+                           CBoxAnswers::Click(MessageBoxResult::kYes)(box);
+                       },
+                       CBoxAnswers::Click(MessageBoxResult::kOk),
+                       CBoxAnswers::Click(MessageBoxResult::kYes)});
+    ScanSharedUpgradeFolder(shared.string(), upgrader, ProgramVersion(0x30000, 0));
+    EXPECT_EQ(boxes.texts, (std::vector<std::string>{
+                               question, CLibraryUpgrader::PackageUnreadableText(1, asked.string())}));
+    ExpectOldLibrary();
+    ScanSharedUpgradeFolder(shared.string(), upgrader, ProgramVersion(0x30000, 0));
+    EXPECT_EQ(boxes.texts.size(), 3u);
+    EXPECT_EQ(boxes.unexpected, 0);
+    EXPECT_EQ(CQODefDBReader::GetReleaseNumber(), 109);
+    EXPECT_EQ(Designation(), "New");
+}
+
+// Esc on the question answers "Install later", which changes nothing: with release notes it was Cancel,
+// "Show release notes", which opened the notes and asked again at each Esc.
+TEST_F(LibraryUpgradeTest, EscapeOnTheQuestionInstallsLater) {
+    CRegistryFile settings(m_root.UserPath(), true);
+    CProgramUpgrader upgrader(m_upgrader.folder, &settings);
+    const fs::path withNotes = GoodPackage(105);
+    const fs::path withoutNotes =
+        Package("Hgr30.106.libupg.zip", {{kObjectLibraryFileName, LibraryBytes(m_work, 106, "New")},
+                                         {kLibraryIniFileName, Ini(0, 0)}});
+    for (const auto& [package, release] : {std::pair{withNotes, 105}, std::pair{withoutNotes, 106}}) {
+        CBoxAnswers boxes({CBoxAnswers::Key(Qt::Key_Escape)});
+        EXPECT_FALSE(InstallLibraryPackage(package.string(), ProgramVersion(0x30000, 0),
+                                           kPackageFromSharedFolder, release, upgrader));
+        EXPECT_EQ(boxes.texts, std::vector<std::string>{CLibraryUpgrader::AskInstallText(1, release)})
+            << release;
+        EXPECT_EQ(boxes.unexpected, 0) << release;
+        EXPECT_EQ(upgrader.notesOpened, 0) << release;
+        ExpectOldLibrary();
+    }
 }
 
 // The installed library file is read again before the exchange: one installed while the question was

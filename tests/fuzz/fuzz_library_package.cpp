@@ -72,6 +72,7 @@ public:
     void ReportReleaseNotesUnreadable(int, const std::string&) override {}
     // For this input alone: the package's file is written anew for every input.
     CRefusedPackages& RefusedPackages() override { return refused; }
+    void ReportSettingsNotSaved(const CRegistryFile&) override {}
     CRefusedPackages refused{nullptr};
     bool showNotes = false;
 };
