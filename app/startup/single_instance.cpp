@@ -12,6 +12,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/startup/instance_lock.h"
+
 namespace {
 
 constexpr int kWaitMs = 1000;
@@ -142,23 +144,23 @@ bool CSingleInstance::ChooseFolder() {
 
 EClaim CSingleInstance::Claim(unsigned id) {
     if (!ChooseFolder()) return EClaim::kFirst;  // nowhere to meet others: run alone
-    m_lock = std::make_unique<QLockFile>(QString::fromStdString(m_folder + "/" + m_name + ".lock"));
-    m_lock->setStaleLockTime(0);  // a lock is stale only when its process is gone
+    m_lock = std::make_unique<CInstanceLock>(m_folder + "/" + m_name + ".lock");
     const QDeadlineTimer deadline(m_handOverWindowMs);
     for (;;) {
-        if (TakeLock()) {
+        const ELock lock = m_lock->Take();
+        if (lock == ELock::kTaken) {
             if (id != 0) HandOverWord() = id;
             Listen();
             return EClaim::kFirst;
         }
-        if (m_lock->error() != QLockFile::LockFailedError) {
-            // No copy holds it; the lock cannot be made at all (a read-only or full file system).
-            std::fprintf(stderr, "hangrel: the lock \"%s\" cannot be made; this copy runs alone\n",
-                         m_lock->fileName().toLocal8Bit().constData());
+        if (lock == ELock::kCannotBeMade) {
+            // No copy holds it; the lock cannot be made at all (a read-only file system, no locks there).
+            std::fprintf(stderr, "hangrel: the lock \"%s\" cannot be made (%s); this copy runs alone\n",
+                         m_lock->Path().c_str(), m_lock->Problem().c_str());
             return EClaim::kFirst;
         }
         // Asked again while the window lasts: the lock's holder may be starting and not listen yet, or
-        // be gone by the next round, when its lock is taken over.
+        // be gone by the next round, when its lock is free.
         if (HandOver(m_socketPath, id, deadline)) return EClaim::kHandedOver;
         if (deadline.hasExpired()) break;
         std::this_thread::sleep_for(
@@ -167,13 +169,8 @@ EClaim CSingleInstance::Claim(unsigned id) {
     std::fprintf(stderr,
                  "hangrel: a copy of the program runs (it holds \"%s\") but did not answer on \"%s\" within "
                  "%g s; this copy ends\n",
-                 m_lock->fileName().toLocal8Bit().constData(), m_socketPath.c_str(),
-                 m_handOverWindowMs / 1000.0);
+                 m_lock->Path().c_str(), m_socketPath.c_str(), m_handOverWindowMs / 1000.0);
     return EClaim::kNoAnswer;
-}
-
-bool CSingleInstance::TakeLock() {
-    return m_lock->tryLock(0) || (m_lock->removeStaleLockFile() && m_lock->tryLock(0));
 }
 
 void CSingleInstance::Listen() {

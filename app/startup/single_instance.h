@@ -1,9 +1,9 @@
 #pragma once
-// One running copy of the program per user and display. The first copy holds a lock file and listens on a
-// local socket, both in the user's runtime folder (mode 0700, so only the same user reaches them); a later
-// copy finds the lock taken, hands its object id ("selobj=") to the running copy through the socket and
-// ends once the running copy has answered that it took the id. A lock left by a crashed copy is taken
-// over (the lock names its process, which no longer runs), and a socket file left behind is replaced.
+// One running copy of the program per user and display. The first copy holds a lock (instance_lock.h) and
+// listens on a local socket, both in the user's runtime folder (mode 0700, so only the same user reaches
+// them); a later copy finds the lock held, hands its object id ("selobj=") to the running copy through the
+// socket and ends once the running copy has answered that it took the id. The lock of a copy that ended,
+// also one that crashed, is free and simply taken; a socket file left behind is replaced.
 //
 // The lock, not the socket, says whether a copy runs: a copy that holds the lock but does not answer (it
 // is still starting, busy, or every place for a peer is taken) is asked again for a few seconds, and then
@@ -26,13 +26,14 @@
 
 #include <QDeadlineTimer>
 #include <QLocalServer>
-#include <QLockFile>
 #include <QTimer>
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+
+class CInstanceLock;
 
 // The id after "selobj=" (any case) in a command line: blanks trimmed, leading digits as a number (0 when
 // there are none, or when the number does not fit). Nothing when the key is not there.
@@ -77,7 +78,6 @@ public:
 
 private:
     bool ChooseFolder();
-    bool TakeLock();
     void Listen();
     bool ListenAgain();
     void AcceptPeers();
@@ -86,7 +86,7 @@ private:
     std::string m_name;
     std::string m_folder;
     std::string m_socketPath;
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<CInstanceLock> m_lock;
     std::unique_ptr<QLocalServer> m_server;
     std::unique_ptr<QTimer> m_watch;  // after the server: it goes first
     std::function<void()> m_activate;

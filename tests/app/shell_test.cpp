@@ -1,8 +1,9 @@
-// The shell's own parts: the "selobj=" argument, one running copy with the hand-over of an object id and a
-// crashed copy's lock taken over, held against silent peers, a failed server and unfit runtime folders, a
-// later copy that ends only once its id is taken and never runs beside a copy that does not answer, and
-// the left form's command buttons and "Add"/"Remove" button, the hand-over beside compare mode, and the
-// airplane kept on leaving Compare.
+// The shell's own parts: the "selobj=" argument, one running copy with the hand-over of an object id, its
+// lock (free once its holder ended, whatever the file, never held twice by racing processes, beside an
+// earlier release's), held against silent peers, a failed server and unfit runtime folders, a later copy
+// that ends only once its id is taken and never runs beside a copy that does not answer, and the left
+// form's command buttons and "Add"/"Remove" button, the hand-over beside compare mode, and the airplane
+// kept on leaving Compare.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
@@ -21,16 +23,19 @@
 #include <functional>
 #include <memory>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "app/document/tarvik_doc.h"
 #include "app/frame/left_form.h"
+#include "app/startup/instance_lock.h"
 #include "app/startup/single_instance.h"
 #include "app/startup/tarvik_app.h"
 #include "library/object_caches.h"
@@ -38,6 +43,7 @@
 #include "objmodel/class_factories.h"
 #include "platform/registry/registry_store.h"
 #include "tests/support/fault_injection.h"
+#include "tests/support/file_modes.h"
 #include "tests/support/later_copy.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/temp_settings.h"
@@ -89,16 +95,166 @@ TEST_F(SingleInstanceTest, ASecondCopyHandsItsObjectToTheFirst) {
     EXPECT_EQ(HandOverWord().exchange(0), 1234u);
 }
 
-TEST_F(SingleInstanceTest, ALockLeftByACrashedCopyIsTakenOver) {
+// The lock of a copy that ended is taken at once, whatever its file holds and whatever its mode, with no
+// word on standard error: a crashed copy's of this release (an empty file), an earlier release's that
+// names a process that is gone, and that one read-only (a umask of 0222), which was never taken over, so
+// that every start said that a copy ran but did not answer. A socket left behind is replaced.
+TEST_F(SingleInstanceTest, TheLockOfACopyThatEndedIsTakenAtOnce) {
     std::filesystem::create_directories(m_folder);
     std::filesystem::permissions(m_folder, std::filesystem::perms::owner_all);
     char host[256] = {};
     gethostname(host, sizeof host - 1);
     // A process id that no running process has.
-    std::ofstream(m_folder + "/hangrel-test.lock") << "2147483646\nhangrel\n" << host << "\n";
-    std::ofstream(m_folder + "/hangrel-test.socket") << "left behind";
-    CSingleInstance instance("hangrel-test", m_folder);
-    EXPECT_EQ(instance.Claim(0), EClaim::kFirst);
+    const std::string earlier = "2147483646\nhangrel\n" + std::string(host) + "\n";
+    const struct {
+        const char* what;
+        std::string text;
+        mode_t mode;
+    } cases[] = {
+        {"this release's", "", 0600}, {"an earlier release's", earlier, 0644}, {"read-only", earlier, 0444}};
+    const std::string lock = m_folder + "/hangrel-test.lock";
+    for (const auto& c : cases) {
+        std::filesystem::remove(lock);
+        std::ofstream(lock) << c.text;
+        ASSERT_EQ(::chmod(lock.c_str(), c.mode), 0);
+        std::ofstream(m_folder + "/hangrel-test.socket") << "left behind";
+        testing::internal::CaptureStderr();
+        EClaim claimed = EClaim::kNoAnswer;
+        {
+            const CModesBindRootGuard modes;
+            CSingleInstance instance("hangrel-test", m_folder);
+            instance.SetHandOverWindow(300);
+            claimed = instance.Claim(0);
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(claimed, EClaim::kFirst) << c.what;
+        EXPECT_EQ(said, "") << c.what;
+    }
+}
+
+// A copy that has opened the lock file and not yet locked it keeps it: a later copy that takes the lock
+// meanwhile takes that very file, and the first copy then finds it held. Each copy used to remove a file
+// that it could lock after it failed to take the lock, so the first copy went on to lock a file that was
+// gone while the later one made a new one, and both ran.
+TEST_F(SingleInstanceTest, ALockFileThatAnotherCopyHasOpenedIsNeverRemoved) {
+    std::filesystem::create_directories(m_folder);
+    std::filesystem::permissions(m_folder, std::filesystem::perms::owner_all);
+    const std::string lock = m_folder + "/hangrel-test.lock";
+    const int opened = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(opened, 0);
+    CSingleInstance later("hangrel-test", m_folder);
+    EXPECT_EQ(later.Claim(0), EClaim::kFirst);
+    EXPECT_NE(::flock(opened, LOCK_EX | LOCK_NB), 0);  // the first copy's own attempt
+    struct stat named {};
+    struct stat held {};
+    ASSERT_EQ(::stat(lock.c_str(), &named), 0);
+    ASSERT_EQ(::fstat(opened, &held), 0);
+    EXPECT_EQ(named.st_ino, held.st_ino);
+    ::close(opened);
+}
+
+// Processes that take the lock and let it go again as fast as they can, all at once: no two ever hold it
+// together (each holder makes a file of its own exclusively while it holds the lock, and one that finds
+// that file there counts). With the lock file removed by whoever could lock it after failing to take the
+// lock, a few dozen of 16,000 turns overlapped.
+TEST_F(SingleInstanceTest, TheLockIsNeverHeldTwiceByProcessesRacingForIt) {
+    constexpr int kProcesses = 8;
+    constexpr int kTurns = 2000;
+    std::filesystem::create_directories(m_folder);
+    const std::string lock = m_folder + "/hangrel-test.lock";
+    const std::string holding = m_folder + "/holding";
+    std::vector<pid_t> racers;
+    for (int i = 0; i < kProcesses; ++i) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid > 0) {
+            racers.push_back(pid);
+            continue;
+        }
+        int overlaps = 0;
+        for (int turn = 0; turn < kTurns; ++turn) {
+            CInstanceLock racer(lock);
+            if (racer.Take() != ELock::kTaken) continue;
+            const int own = ::open(holding.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (own < 0) {
+                ++overlaps;
+                continue;
+            }
+            ::close(own);
+            ::unlink(holding.c_str());
+        }
+        _exit(std::min(overlaps, 100));
+    }
+    int overlaps = 0;
+    for (const pid_t pid : racers) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        overlaps += WEXITSTATUS(status);
+    }
+    EXPECT_EQ(overlaps, 0);
+}
+
+// Copies of the claim started at the same moment, each a process of its own: exactly one runs, and every
+// other hands its object over to it.
+TEST_F(SingleInstanceTest, CopiesStartedAtOnceRunAsOne) {
+    constexpr int kCopies = 10;
+    std::vector<std::unique_ptr<QProcess>> copies;
+    for (int i = 0; i < kCopies; ++i) {
+        copies.push_back(std::make_unique<QProcess>());
+        copies.back()->start(HANGREL_CLAIMING_COPY, {"hangrel-race", QString::fromStdString(m_folder)});
+    }
+    for (auto& copy : copies) ASSERT_TRUE(copy->waitForStarted(30000));
+    for (auto& copy : copies) copy->write("go\n");
+    std::vector<std::string> found;
+    for (auto& copy : copies) {
+        while (!copy->canReadLine() && copy->waitForReadyRead(60000)) {}
+        found.push_back(copy->readLine().trimmed().toStdString());
+    }
+    for (auto& copy : copies) copy->closeWriteChannel();
+    for (auto& copy : copies) {
+        EXPECT_TRUE(copy->waitForFinished(30000));
+        EXPECT_EQ(copy->exitCode(), 0);
+    }
+    EXPECT_EQ(std::count(found.begin(), found.end(), "first"), 1);
+    EXPECT_EQ(std::count(found.begin(), found.end(), "handed over"), kCopies - 1);
+}
+
+// An earlier release locked the same file with QLockFile (and removed it when it ended, and removed a file
+// that it could lock after it failed to take the lock). The two releases see each other's lock as held:
+// a copy of this release beside a running earlier one asks it (and, with no answer, ends), and an earlier
+// release beside this one cannot take or remove the lock, also when it is a file the earlier release left
+// naming a process that is gone. Once this copy ends, an earlier release takes the file it leaves.
+TEST_F(SingleInstanceTest, AnEarlierReleaseAndThisOneSeeEachOthersLock) {
+    std::filesystem::create_directories(m_folder);
+    std::filesystem::permissions(m_folder, std::filesystem::perms::owner_all);
+    const QString lock = QString::fromStdString(m_folder + "/hangrel-test.lock");
+    const auto earlierClaim = [&](QLockFile& earlier) {
+        earlier.setStaleLockTime(0);
+        return earlier.tryLock(0) || (earlier.removeStaleLockFile() && earlier.tryLock(0));
+    };
+    {
+        QLockFile earlier(lock);
+        ASSERT_TRUE(earlierClaim(earlier));
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ClaimBeside("hangrel-test", m_folder, 38, 300), EClaim::kNoAnswer);
+        testing::internal::GetCapturedStderr();
+    }
+    std::ofstream(lock.toStdString()) << "2147483646\nhangrel\n\n";
+    auto first = std::make_unique<CSingleInstance>("hangrel-test", m_folder);
+    ASSERT_EQ(first->Claim(0), EClaim::kFirst);
+    struct stat before {};
+    ASSERT_EQ(::stat(lock.toStdString().c_str(), &before), 0);
+    {
+        QLockFile earlier(lock);
+        EXPECT_FALSE(earlierClaim(earlier));
+    }
+    struct stat after {};
+    ASSERT_EQ(::stat(lock.toStdString().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    first.reset();
+    QLockFile earlier(lock);
+    EXPECT_TRUE(earlierClaim(earlier));
 }
 
 // Waits for the running copy to take a handed-over id.
@@ -256,8 +412,8 @@ TEST_F(SingleInstanceTest, AFloodOfSilentPeersNeverLetsALaterCopyRunBeside) {
 TEST_F(SingleInstanceTest, ALaterCopyThatIsNotAnsweredEndsAndSaysSo) {
     std::filesystem::create_directories(m_folder);
     std::filesystem::permissions(m_folder, std::filesystem::perms::owner_all);
-    QLockFile running(QString::fromStdString(m_folder + "/hangrel-test.lock"));
-    ASSERT_TRUE(running.tryLock(0));
+    CInstanceLock running(m_folder + "/hangrel-test.lock");
+    ASSERT_EQ(running.Take(), ELock::kTaken);
     const std::string socketPath = m_folder + "/hangrel-test.socket";
     enum class EPeer { kNone, kLeftBehind, kCloses, kEchoes, kSilent };
     const struct {
@@ -298,17 +454,35 @@ TEST_F(SingleInstanceTest, ALaterCopyThatIsNotAnsweredEndsAndSaysSo) {
     }
 }
 
-// A lock that cannot be written (a full disk) is held by no copy: the copy runs alone, where waiting for an
-// answer would end every start as if another copy ran.
-TEST_F(SingleInstanceTest, ALockThatCannotBeWrittenLetsTheCopyRunAlone) {
-    CSingleInstance only("hangrel-test", m_folder);
+// A lock that cannot be made at all (here a folder that cannot be written, for root too) is held by no
+// copy: the copy runs alone and says so, where waiting for an answer would end every start as if another
+// copy ran. A full disk does not keep the lock from being held, as nothing is written into it.
+TEST_F(SingleInstanceTest, ALockThatCannotBeMadeLetsTheCopyRunAlone) {
+    const std::string lock = m_folder + "/hangrel-test.lock";
+    {
+        CSingleInstance full("hangrel-test", m_folder);
+        EClaim claimed = EClaim::kNoAnswer;
+        {
+            const CDiskFullGuard guard(4);
+            claimed = full.Claim(0);
+        }
+        EXPECT_EQ(claimed, EClaim::kFirst);
+        EXPECT_EQ(CInstanceLock(lock).Take(), ELock::kHeld);
+    }
+    std::filesystem::remove(lock);
+    ASSERT_EQ(::chmod(m_folder.c_str(), 0500), 0);
+    testing::internal::CaptureStderr();
     EClaim claimed = EClaim::kNoAnswer;
     {
-        const CDiskFullGuard full(4);
-        claimed = only.Claim(0);
+        const CModesBindRootGuard modes;
+        CSingleInstance alone("hangrel-test", m_folder);
+        claimed = alone.Claim(0);
     }
+    const std::string said = testing::internal::GetCapturedStderr();
+    ::chmod(m_folder.c_str(), 0700);
     EXPECT_EQ(claimed, EClaim::kFirst);
-    EXPECT_FALSE(std::filesystem::exists(m_folder + "/hangrel-test.lock"));
+    EXPECT_NE(said.find("the lock \"" + lock + "\" cannot be made"), std::string::npos) << said;
+    EXPECT_FALSE(std::filesystem::exists(lock));
 }
 
 // A runtime folder where the copies cannot meet safely is left as it is, and the copies meet in a private

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QLockFile>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <filesystem>
@@ -14,6 +13,7 @@
 
 #include "app/dialogs/message_box_dlg.h"
 #include "app/document/tarvik_doc.h"
+#include "app/startup/instance_lock.h"
 #include "app/startup/tarvik_app.h"
 #include "library/object_caches.h"
 #include "library/object_library_reader.h"
@@ -128,8 +128,8 @@ TEST_F(StartupFailure, AHandOverThatIsNotAnsweredIsToldAndTheCopyEnds) {
     fs::create_directories(folder);
     fs::permissions(folder, fs::perms::owner_all);
     const CEnvironmentGuard guard("XDG_RUNTIME_DIR", folder);
-    QLockFile running(QString::fromStdString(folder + "/hangrel-test-no-answer.lock"));
-    ASSERT_TRUE(running.tryLock(0));
+    CInstanceLock running(folder + "/hangrel-test-no-answer.lock");
+    ASSERT_EQ(running.Take(), ELock::kTaken);
     CMessageBoxAnswerer answerer;
     testing::internal::CaptureStderr();
     {
