@@ -127,6 +127,7 @@ bool CTarvikApp::InitInstance(const std::string& commandLine) {
     case EClaim::kFirst:
         break;
     case EClaim::kHandedOver:
+        m_handedOver = true;
         return false;
     case EClaim::kNoAnswer:
         // Started from the desktop, standard error is seen by no one.
@@ -250,7 +251,9 @@ int RunHangrel(int argc, char** argv) {
     std::string commandLine;
     for (int i = 1; i < argc; ++i) commandLine += std::string(i > 1 ? " " : "") + argv[i];
     CTarvikApp app;
-    if (!app.InitInstance(commandLine)) return 0;
+    // A copy that gave up on a running copy that did not answer ended as much in failure as one without a
+    // library, and a caller that starts the program must be able to tell it from a hand-over.
+    if (!app.InitInstance(commandLine)) return app.HandedOver() ? 0 : kStartFailed;
     if (qEnvironmentVariableIsSet(kQuitAfterPaintVariable)) {
         // Quits once the first preview page has been painted (or after 60 s, failing).
         QTimer::singleShot(60000, [] { QCoreApplication::exit(3); });

@@ -25,6 +25,9 @@ public:
 
     // False ends the program before its main loop (another copy runs, or the library cannot be opened).
     bool InitInstance(const std::string& commandLine);
+    // After InitInstance answered false: whether the running copy took this copy's object (or came to the
+    // front), the one such end that is not a failure.
+    bool HandedOver() const { return m_handedOver; }
     // For tests: how long a later copy asks a running copy that does not answer (the program keeps the
     // single copy's own window). Set before InitInstance.
     void SetHandOverWindow(int milliseconds) { m_handOverWindowMs = milliseconds; }
@@ -57,6 +60,7 @@ private:
 
     std::string m_instanceName;
     std::optional<int> m_handOverWindowMs;
+    bool m_handedOver = false;
     std::unique_ptr<CSingleInstance> m_instance;
     std::unique_ptr<CTarvikDoc> m_doc;
     std::unique_ptr<CMainFrame> m_frame;
@@ -64,5 +68,8 @@ private:
     CTopBar* m_topBar = nullptr;
 };
 
-// The whole program: a Qt application, start-up, the main loop and exit. The exit code of the program.
+// The whole program: a Qt application, start-up, the main loop and exit. The exit code of the program: the
+// main loop's (0), 0 as well for a copy that handed over to the running copy, and kStartFailed for every
+// other start that ended before the main loop.
+inline constexpr int kStartFailed = 1;
 int RunHangrel(int argc, char** argv);

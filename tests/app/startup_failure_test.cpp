@@ -1,12 +1,14 @@
 // What the user meets when start-up or exit fails: a library that cannot be opened, a running copy that
 // does not take the hand-over, a settings file that cannot be read, settings that cannot be written. Each is
-// told in the program's message box, and the files stay as they were. The settings of this test program (a
-// data folder of its own) are made in splash_about_test.cpp before any test runs.
+// told in the program's message box, and the files stay as they were. And the exit code of a start that
+// ends early. The settings of this test program (a data folder of its own) are made in
+// splash_about_test.cpp before any test runs.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QTimer>
 #include <filesystem>
 #include <memory>
@@ -14,6 +16,7 @@
 #include "app/dialogs/message_box_dlg.h"
 #include "app/document/tarvik_doc.h"
 #include "app/startup/instance_lock.h"
+#include "app/startup/single_instance.h"
 #include "app/startup/tarvik_app.h"
 #include "library/object_caches.h"
 #include "library/object_library_reader.h"
@@ -148,6 +151,49 @@ TEST_F(StartupFailure, AHandOverThatIsNotAnsweredIsToldAndTheCopyEnds) {
         << answerer.texts[0];
     EXPECT_NE(said.find("did not answer"), std::string::npos) << said;
     EXPECT_FALSE(fs::exists(folder + "/hangrel-test-no-answer.socket"));
+}
+
+// The program started as a process of its own beside a copy that runs: handing its object over, it ends
+// with success and shows nothing; beside a copy that holds the lock and never answers it tells so and ends
+// in failure. It used to end with success either way, so that a caller could not tell the two apart.
+TEST(StartupExit, AHandOverEndsInSuccessAndACopyThatGaveUpInFailure) {
+    TestApplication();
+    HandOverWord() = 0;
+    const CTempSettingsFolder runtime;
+    const std::string folder = runtime.Path("runtime");
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::owner_all);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(folder));
+    environment.insert("QT_QPA_PLATFORM", QGuiApplication::platformName());
+    const auto start = [&] {
+        auto program = std::make_unique<QProcess>();
+        program->setProcessEnvironment(environment);
+        program->start(HANGREL_ANSWERED_PROGRAM, {"selobj=1001"});
+        // The running copy of the first case answers from this event loop.
+        while (program->state() != QProcess::NotRunning) {
+            program->waitForFinished(10);
+            QCoreApplication::processEvents();
+        }
+        return program;
+    };
+    {
+        CSingleInstance running("hangrel", folder);
+        ASSERT_EQ(running.Claim(0), EClaim::kFirst);
+        const auto program = start();
+        EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program->exitCode(), 0) << program->readAllStandardError().toStdString();
+        EXPECT_EQ(program->readAllStandardOutput().toStdString(), "");  // no message
+        EXPECT_EQ(HandOverWord().exchange(0), 1001u);
+    }
+    CInstanceLock silent(folder + "/hangrel.lock");
+    ASSERT_EQ(silent.Take(), ELock::kTaken);
+    const auto program = start();
+    EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program->exitCode(), kStartFailed) << program->readAllStandardError().toStdString();
+    EXPECT_EQ(program->readAllStandardOutput().toStdString().rfind(
+                  "Hangrel is already running but did not answer", 0),
+              0u);
 }
 
 // A settings file that cannot be read is told once at start; the program runs on its defaults and never
