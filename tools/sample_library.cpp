@@ -371,7 +371,9 @@ void StoreAirplaneElevations(CQODefDataAirplane& a, double fuselageWidth,
 }
 
 // The figures of an airplane or a helicopter that its history notes name, in a planner's words: "group" is
-// the member that holds the figure ("weights"), or empty for the object itself or its "estimate".
+// the member that holds the figure ("weights"), empty for the object itself or its "estimate", or null for
+// a figure the data sheet works out from the others (nose to main gear, the turning radii), which has no
+// member of its own and is noted for every airplane. Those are named as the data sheet's rows.
 struct SFigureWords {
     const char* group;
     const char* key;
@@ -380,6 +382,7 @@ struct SFigureWords {
 
 constexpr SFigureWords kAirplaneFigures[] = {
     {"", "codeLetter", "ICAO code letter"},
+    {nullptr, "easaCodeLetter", "EASA code letter"},
     {"", "faaDesignGroup", "FAA airplane design group"},
     {"", "faaTaxiwayGroup", "FAA taxiway design group"},
     {"", "iataType", "IATA type code"},
@@ -389,15 +392,20 @@ constexpr SFigureWords kAirplaneFigures[] = {
     {"", "length", "Overall length"},
     {"", "tailHeight", "Tail height"},
     {"", "wheelbase", "Wheelbase"},
+    {"", "noseGearFromNose", "Nose to nose gear"},
+    {nullptr, "noseToMainGear", "Nose to main gear center"},
+    {"", "cockpitFromNose", "Nose to cockpit"},
+    {nullptr, "cockpitToMainGear", "Cockpit to main gear center"},
     {"", "mainGearTrack", "Main gear track"},
+    {"", "mainGear", "Main gear tyres"},
+    {nullptr, "mainGearWheelSpan", "Main gear wheel span"},
+    {"", "noseGear", "Nose gear tyres"},
     {"", "noseGearSteering", "Nose gear angle, max"},
     {"", "noseGearSteeringSymmetricThrust", "Nose gear angle with symmetric thrust, no differential braking"},
     {"", "turningCentreAheadOfMainGear", "Turning centre ahead of the main gear"},
-    {"", "noseGearFromNose", "Nose to nose gear"},
     {"", "wingTipBehindMainGear", "Wing tip behind the main gear"},
-    {"", "cockpitFromNose", "Nose to cockpit"},
-    {"", "noseGear", "Nose gear tyres"},
-    {"", "mainGear", "Main gear tyres"},
+    {nullptr, "noseGearTurningRadius", "Nose gear turning radius, min"},
+    {nullptr, "outerWingTurningRadius", "Outer wing turning radius, min"},
     {"", "doors", "Doors"},
     {"", "plan", "Fuselage width and tailplane span"},
     {"weights", "maxTaxi", "Maximum taxi weight"},
@@ -426,19 +434,22 @@ constexpr SFigureWords kHelicopterFigures[] = {
     {"", "noseAheadOfSkidCentre", "Nose ahead of the skid centre"},
 };
 
-// A source text that opens with this word (not merely with its letters) marks its figure an estimate.
+// A source text that opens with one of these words (not merely with their letters) marks its figure an
+// estimate, or one worked out from published figures, which the text names.
 constexpr std::string_view kEstimateWord = "estimate";
+constexpr std::string_view kDerivedWord = "derived";
 
-bool MarksAnEstimate(const std::string& text) {
-    const std::size_t n = kEstimateWord.size();
-    return text.compare(0, n, kEstimateWord) == 0 &&
+bool OpensWith(const std::string& text, std::string_view word) {
+    const std::size_t n = word.size();
+    return text.compare(0, n, word) == 0 &&
            (text.size() == n || !std::isalpha(static_cast<unsigned char>(text[n])));
 }
 
 // A note for each figure of the object, so that the history tells a planner what each figure rests on:
-// "Published: <figure>" with the document's section (or the published figures it is derived from) that its
-// "sources" entry names, or "Estimate: <figure>" with why, for a figure that its entry marks an estimate or
-// that names no source at all. The texts are the description's own, so the notes cannot drift from them.
+// "Published: <figure>" with the document's section that its "sources" entry names, "Derived: <figure>"
+// with the published figures it is worked out from where the entry opens with "derived", or "Estimate:
+// <figure>" with why, for a figure that its entry marks an estimate or that names no source at all. The
+// texts are the description's own, so the notes cannot drift from them.
 void AddFigureNotes(CDescription& d, const Json::Value& object, SQODefHistoryEntry& entry) {
     const std::string kind = d.Text(object, "kind");
     const auto figures = kind == "airplane"     ? std::span<const SFigureWords>(kAirplaneFigures)
@@ -451,7 +462,9 @@ void AddFigureNotes(CDescription& d, const Json::Value& object, SQODefHistoryEnt
     const Json::Value& sources = Member(object, "sources");
     for (const SFigureWords& f : figures) {
         std::string key;
-        if (*f.group) {
+        if (!f.group) {
+            key = f.key;
+        } else if (*f.group) {
             if (Member(Member(object, f.group), f.key).isNull()) continue;
             key = std::string(f.group) + "." + f.key;
         } else if (!Member(object, f.key).isNull()) {
@@ -463,14 +476,17 @@ void AddFigureNotes(CDescription& d, const Json::Value& object, SQODefHistoryEnt
         }
         const Json::Value& source = Member(sources, key.c_str());
         std::string detail = source.isString() ? source.asString() : std::string();
-        const bool estimate = detail.empty() || MarksAnEstimate(detail);
-        if (estimate)
-            detail.erase(0, std::min(detail.find_first_not_of(":, ", kEstimateWord.size()), detail.size()));
+        const bool estimate = detail.empty() || OpensWith(detail, kEstimateWord);
+        const bool derived = !estimate && OpensWith(detail, kDerivedWord);
+        if (estimate || derived) {
+            const std::size_t word = (estimate ? kEstimateWord : kDerivedWord).size();
+            detail.erase(0, std::min(detail.find_first_not_of(":, ", word), detail.size()));
+        }
         if (!detail.empty())
             detail[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(detail[0])));
         CQODefHistoryNote note;
         note.kind = 1;  // data added
-        note.text2 = (estimate ? "Estimate: " : "Published: ") + std::string(f.words);
+        note.text2 = (estimate ? "Estimate: " : derived ? "Derived: " : "Published: ") + std::string(f.words);
         note.text3 = detail;
         entry.notes.push_back(std::move(note));
     }

@@ -357,8 +357,8 @@ double InnerRadius(const std::vector<CKr2DPoint>& points, const STurn& turn, dou
 }
 
 // Minimum turning radii published for the sample airplanes (metres; 0 where none was found), at the
-// steering angle the figures are given for, as the sample description's "turningRadiiCheck" names them:
-// nose gear R3 to the outside of its tyres, wing tip.
+// steering angle the figures are given for, as the notes of the sample's turning radii name them: nose
+// gear R3 to the outside of its tyres, wing tip.
 TEST(AirplaneEnvelope, TracedRadiiAtTheLargestSteeringAngleAgreeWithThePublishedFigures) {
     struct SPublished {
         unsigned id;

@@ -124,8 +124,8 @@ TEST(SamplePlans, AirplaneValuesReadBackFromTheLibrary) {
     EXPECT_FLOAT_EQ(data->OverallLength(), 39.47f);
     EXPECT_FLOAT_EQ(data->MaxTailHeight(), 12.62f);
     EXPECT_FLOAT_EQ(data->NosePosition() - data->TailPosition(), 39.47f);
-    EXPECT_EQ(data->Weight(CQODefDataAirplane::kMaxTakeOffWeight), 79016);
-    EXPECT_EQ(data->Weight(CQODefDataAirplane::kOperatingEmptyWeight), 41413);
+    EXPECT_EQ(data->Weight(CQODefDataAirplane::kMaxTakeOffWeight), 79015);
+    EXPECT_EQ(data->Weight(CQODefDataAirplane::kOperatingEmptyWeight), 41412);
     EXPECT_EQ(data->IcaoDesignator(), "B738");
     EXPECT_EQ(data->IataTypeCode(), "738");
     EXPECT_EQ(data->WakeCategory(), "M");

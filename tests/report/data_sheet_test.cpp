@@ -300,28 +300,29 @@ TEST(DataSheet, TurningRadiiMeetThePublishedMinimumRadii) {
     }
 }
 
-// The 737-800's maximum design taxi weight, 174,700 lb (D6-58325-6 2.1), stored as 79,243 kg.
+// The 737-800's maximum design taxi weight, 79,242 kg and 174,700 lb (D6-58325-7 Rev C 2.1.3), stored as
+// the published kilograms: in pounds the sheet converts them and cuts to whole hundreds, 174,600.
 TEST(DataSheet, PublishedTaxiWeightInKilogramsAndPounds) {
     CTestUnits units(UnitCode::Meter);
     CFakeReportSource source = Showing({SampleAirplane(1001)});
     const Rows kg = SheetRows(source);
     ASSERT_TRUE(Row(kg, "Maximum Taxi Weight (MTW)"));
     EXPECT_EQ(*Row(kg, "Maximum Taxi Weight (MTW)"),
-              (std::vector<std::string>{"Maximum Taxi Weight (MTW)", "(kg)", "79,243"}));
+              (std::vector<std::string>{"Maximum Taxi Weight (MTW)", "(kg)", "79,242"}));
     source.weightUnit = 1;
     const Rows lb = SheetRows(source);
     ASSERT_TRUE(Row(lb, "Maximum Taxi Weight (MTW)"));
     EXPECT_EQ(*Row(lb, "Maximum Taxi Weight (MTW)"),
-              (std::vector<std::string>{"Maximum Taxi Weight (MTW)", "(lb*)", "174,700"}));
+              (std::vector<std::string>{"Maximum Taxi Weight (MTW)", "(lb*)", "174,600"}));
 }
 
 // What each sample airplane's data sheet shows against the published figure it cites: the weights of
-// the manufacturers' 2.1 / 2-1-1 tables (Boeing's in pounds, Airbus's in kilograms), the tail heights
+// the manufacturers' 2.1 / 2-1-1 tables (in kilograms, which both publish), the tail heights
 // (2.3 / 2-3-0) and the nose-gear places (2.2 / 2-2-0), and the FAA Aircraft Characteristics Database's
 // groups, designators, pilot's eye to main gear and main-gear width (feet, to their 0.1 ft and within
 // 1 % for the width, which the sample builds from track and tyres).
 TEST(DataSheet, SampleAirplanesShowThePublishedFigures) {
-    constexpr int kKg = 0, kLb = 1;
+    constexpr int kKg = 0;
     const struct {
         unsigned id;
         int lengthUnit, weightUnit;
@@ -330,9 +331,9 @@ TEST(DataSheet, SampleAirplanesShowThePublishedFigures) {
         double tolerance;  // 0: the text itself
     } cases[] = {
         // B737-800: D6-58325-7 Rev C 2.1.3, 2.3.3, 2.2.6; FAA row B738.
-        {1001, UnitCode::Meter, kLb, "Maximum Taxi Weight (MTW)", "174,700", 0},
-        {1001, UnitCode::Meter, kLb, "Maximum Take-Off Weight (MTOW)", "174,200", 0},
-        {1001, UnitCode::Meter, kLb, "Maximum Landing Weight (MLW)", "146,300", 0},
+        {1001, UnitCode::Meter, kKg, "Maximum Taxi Weight (MTW)", "79,242", 0},
+        {1001, UnitCode::Meter, kKg, "Maximum Take-Off Weight (MTOW)", "79,015", 0},
+        {1001, UnitCode::Meter, kKg, "Maximum Landing Weight (MLW)", "66,360", 0},
         {1001, UnitCode::Meter, kKg, "Tail height, min", "12.37", 0},
         {1001, UnitCode::Meter, kKg, "Tail height, max", "12.62", 0},
         {1001, UnitCode::Meter, kKg, "Nose to nose gear", "4.09", 0},
@@ -351,9 +352,9 @@ TEST(DataSheet, SampleAirplanesShowThePublishedFigures) {
         {1002, UnitCode::Feet, kKg, "Cockpit to main gear center", "50.2", 0.05},
         {1002, UnitCode::Feet, kKg, "Main gear wheel span", "29.4", 0.294},
         // B767-300: D6-58328 Rev K 2.1.3, 2.3.2, 2.2.2; FAA row B763.
-        {1003, UnitCode::Meter, kLb, "Maximum Taxi Weight (MTW)", "352,000", 0},
-        {1003, UnitCode::Meter, kLb, "Maximum Take-Off Weight (MTOW)", "350,000", 0},
-        {1003, UnitCode::Meter, kLb, "Maximum Landing Weight (MLW)", "300,000", 0},
+        {1003, UnitCode::Meter, kKg, "Maximum Taxi Weight (MTW)", "159,664", 0},
+        {1003, UnitCode::Meter, kKg, "Maximum Take-Off Weight (MTOW)", "158,757", 0},
+        {1003, UnitCode::Meter, kKg, "Maximum Landing Weight (MLW)", "136,077", 0},
         {1003, UnitCode::Meter, kKg, "Tail height, min", "15.39", 0},
         {1003, UnitCode::Meter, kKg, "Tail height, max", "16.03", 0},
         {1003, UnitCode::Meter, kKg, "Nose to nose gear", "4.55", 0},
@@ -363,9 +364,9 @@ TEST(DataSheet, SampleAirplanesShowThePublishedFigures) {
         {1003, UnitCode::Feet, kKg, "Cockpit to main gear center", "82.2", 0.05},
         {1003, UnitCode::Feet, kKg, "Main gear wheel span", "35.8", 0.358},
         // B777-200: D6-58329 Rev E 2.1.1, 2.3.1, 2.2.1; FAA row B772.
-        {1004, UnitCode::Meter, kLb, "Maximum Taxi Weight (MTW)", "537,000", 0},
-        {1004, UnitCode::Meter, kLb, "Maximum Take-Off Weight (MTOW)", "535,000", 0},
-        {1004, UnitCode::Meter, kLb, "Maximum Landing Weight (MLW)", "445,000", 0},
+        {1004, UnitCode::Meter, kKg, "Maximum Taxi Weight (MTW)", "243,579", 0},
+        {1004, UnitCode::Meter, kKg, "Maximum Take-Off Weight (MTOW)", "242,671", 0},
+        {1004, UnitCode::Meter, kKg, "Maximum Landing Weight (MLW)", "201,848", 0},
         {1004, UnitCode::Meter, kKg, "Tail height, min", "18.42", 0},
         {1004, UnitCode::Meter, kKg, "Tail height, max", "18.76", 0},
         {1004, UnitCode::Meter, kKg, "Nose to nose gear", "5.89", 0},

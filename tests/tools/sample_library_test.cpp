@@ -4,15 +4,18 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,7 +25,14 @@
 #include "library/object_library_reader.h"
 #include "objmodel/data_airplane.h"
 #include "objmodel/data_combination.h"
+#include "objmodel/data_helicopter.h"
 #include "objmodel/data_truck_trailer.h"
+#include "platform/printengine/font_metrics.h"
+#include "platform/printengine/print_document.h"
+#include "report/page_data_sheet.h"
+#include "report/page_helicopter.h"
+#include "report/vpe_table.h"
+#include "tests/report/fake_report_source.h"
 #include "tests/support/test_files.h"
 #include "tools/library_writer.h"
 #include "tools/sample_library.h"
@@ -163,8 +173,14 @@ Json::Value SampleDescription() {
     return root;
 }
 
+// The figures an airplane's data sheet works out from the others: they have no member of their own, and
+// the airplane's "sources" name them as they name its members.
+const std::set<std::string> kWorkedOutFigures = {"easaCodeLetter",        "noseToMainGear",
+                                                 "cockpitToMainGear",     "mainGearWheelSpan",
+                                                 "noseGearTurningRadius", "outerWingTurningRadius"};
+
 // The figures of an object as its "sources" name them: every member but the object's own labels, each
-// weight and each estimate.
+// weight and each estimate, and an airplane's worked-out figures.
 std::vector<std::string> Figures(const Json::Value& o) {
     static const std::set<std::string> labels = {"kind",         "id",      "designation", "history",
                                                  "manufacturer", "name",    "threeViews",  "sources",
@@ -174,6 +190,8 @@ std::vector<std::string> Figures(const Json::Value& o) {
         if (!labels.count(key)) figures.push_back(key);
     for (const char* group : {"weights", "estimate"})
         for (const std::string& key : o[group].getMemberNames()) figures.push_back(group + ("." + key));
+    if (o["kind"].asString() == "airplane")
+        figures.insert(figures.end(), kWorkedOutFigures.begin(), kWorkedOutFigures.end());
     return figures;
 }
 
@@ -216,14 +234,33 @@ TEST(SampleLibrary, EveryAirplaneFigureNamesItsSectionOrIsMarkedAnEstimate) {
 }
 
 // What the history should say of a figure whose source is the text: an estimate where the text opens with
-// the word "estimate" or is empty (no source named), giving the text after that word; else published,
-// giving the whole text. Its first letter is capitalised.
+// the word "estimate" or is empty (no source named), derived where it opens with "derived", each giving the
+// text after that word; else published, giving the whole text. Its first letter is capitalised.
 std::pair<std::string, std::string> ExpectedNote(const std::string& source) {
-    std::string detail = source;
     const bool estimate = source.empty() || std::regex_search(source, std::regex("^estimate\\b"));
-    if (estimate) detail = std::regex_replace(source, std::regex("^estimate[:, ]*"), "");
+    const bool derived = std::regex_search(source, std::regex("^derived\\b"));
+    std::string detail = std::regex_replace(source, std::regex("^(estimate|derived)\\b[:, ]*"), "");
     if (!detail.empty()) detail[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(detail[0])));
-    return {estimate ? "Estimate" : "Published", detail};
+    return {estimate ? "Estimate" : derived ? "Derived" : "Published", detail};
+}
+
+// The faults that "check" finds in each airplane and the helicopter of the description, as the library
+// built from it holds them: the object's description, id and data.
+using TObjectCheck =
+    std::function<void(const Json::Value&, const std::string&,
+                       const std::shared_ptr<const CQODefDataVehicle>&, std::vector<std::string>&)>;
+std::vector<std::string> FaultsOfNotedObjects(const Json::Value& root, const std::string& library,
+                                              const TObjectCheck& check) {
+    std::vector<std::string> faults;
+    if (!CQODefDBReader::OpenLibrary(library, std::string())) return {"cannot open " + library};
+    for (const Json::Value& o : root["objects"]) {
+        const std::string kind = o["kind"].asString(), id = o["id"].asString();
+        if (kind != "airplane" && kind != "helicopter") continue;
+        if (const auto data = GetObjectData(o["id"].asUInt())) check(o, id, data, faults);
+        else faults.push_back(id + " not in the library");
+    }
+    CQODefDBReader::CloseLibrary();
+    return faults;
 }
 
 // Where the history of each airplane and of the helicopter differs from what the sources of its figures
@@ -231,45 +268,38 @@ std::pair<std::string, std::string> ExpectedNote(const std::string& source) {
 // text no other note of the object has, else the dialog shows only one of them); the notes' entry names
 // the object's document as its source.
 std::vector<std::string> HistoryMismatches(const Json::Value& root, const std::string& library) {
-    std::vector<std::string> mismatches;
-    if (!CQODefDBReader::OpenLibrary(library, std::string())) return {"cannot open " + library};
-    for (const Json::Value& o : root["objects"]) {
-        const std::string kind = o["kind"].asString(), id = o["id"].asString();
-        if (kind != "airplane" && kind != "helicopter") continue;
-        const auto data = GetObjectData(o["id"].asUInt());
-        if (!data) {
-            mismatches.push_back(id + " not in the library");
-            continue;
-        }
-        std::multiset<std::pair<std::string, std::string>> expected;
-        for (const std::string& figure : Figures(o))
-            expected.insert(
-                ExpectedNote(o["sources"][figure].isString() ? o["sources"][figure].asString() : ""));
-        std::set<std::string> changes;
-        for (const SQODefHistoryEntry& entry : data->head.history) {
-            if (!entry.notes.empty() && o["sources"]["document"].isString() &&
-                entry.text != o["sources"]["document"].asString())
-                mismatches.push_back(id + " source \"" + entry.text + "\"");
-            for (const CQODefHistoryNote& note : entry.notes) {
-                if (!note.text1.empty() || !changes.insert(note.text2).second)
-                    mismatches.push_back(id + " note the dialog leaves out: " + note.text2);
-                const std::size_t colon = note.text2.find(": ");
-                const auto found = expected.find({note.text2.substr(0, colon), note.text3});
-                if (colon == std::string::npos || found == expected.end())
-                    mismatches.push_back(id + " note without its figure: " + note.text2 + " / " + note.text3);
-                else expected.erase(found);
+    return FaultsOfNotedObjects(
+        root, library,
+        [](const Json::Value& o, const std::string& id, const auto& data,
+           std::vector<std::string>& mismatches) {
+            std::multiset<std::pair<std::string, std::string>> expected;
+            for (const std::string& figure : Figures(o))
+                expected.insert(
+                    ExpectedNote(o["sources"][figure].isString() ? o["sources"][figure].asString() : ""));
+            std::set<std::string> changes;
+            for (const SQODefHistoryEntry& entry : data->head.history) {
+                if (!entry.notes.empty() && o["sources"]["document"].isString() &&
+                    entry.text != o["sources"]["document"].asString())
+                    mismatches.push_back(id + " source \"" + entry.text + "\"");
+                for (const CQODefHistoryNote& note : entry.notes) {
+                    if (!note.text1.empty() || !changes.insert(note.text2).second)
+                        mismatches.push_back(id + " note the dialog leaves out: " + note.text2);
+                    const std::size_t colon = note.text2.find(": ");
+                    const auto found = expected.find({note.text2.substr(0, colon), note.text3});
+                    if (colon == std::string::npos || found == expected.end())
+                        mismatches.push_back(id + " note without its figure: " + note.text2 + " / " +
+                                             note.text3);
+                    else expected.erase(found);
+                }
             }
-        }
-        for (const auto& [status, detail] : expected)
-            mismatches.push_back(id + " figure not noted: " + status + " / " + detail);
-    }
-    CQODefDBReader::CloseLibrary();
-    return mismatches;
+            for (const auto& [status, detail] : expected)
+                mismatches.push_back(id + " figure not noted: " + status + " / " + detail);
+        });
 }
 
 // The history dialog tells a planner, for each airplane and the helicopter, which of its figures are
-// published (with the document's section) and which are estimates, in the words of the figure's source; a
-// figure whose source is not named is an estimate.
+// published (with the document's section), which are derived from published ones and which are estimates,
+// in the words of the figure's source; a figure whose source is not named is an estimate.
 TEST(SampleLibrary, HistoryNotesEachFigureAsPublishedWithItsSourceOrAsAnEstimate) {
     Json::Value root = SampleDescription();
     EXPECT_EQ(HistoryMismatches(root, SampleLibrary()), std::vector<std::string>());
@@ -287,6 +317,295 @@ TEST(SampleLibrary, HistoryNotesEachFigureAsPublishedWithItsSourceOrAsAnEstimate
     std::string error;
     ASSERT_TRUE(WriteLibraryFromDescription(path, library, error)) << error;
     EXPECT_EQ(HistoryMismatches(root, library), std::vector<std::string>());  // estimates without a text
+}
+
+// What a note quotes: a length (metres), an angle (degrees) or a mass in kilograms or in pounds, each
+// within half the last digit it is given to. A mass in pounds never stands for one in kilograms: the
+// documents publish both, and the kilograms are the figure.
+enum class EMeasure { kLength, kAngle, kKilograms, kPounds };
+
+struct SQuote {
+    EMeasure measure;
+    double value, tolerance;
+};
+
+// A number as written ("79,242", "2.59"): its value and half a unit of its last digit.
+std::pair<double, double> Number(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), ','), text.end());
+    const std::size_t point = text.find('.');
+    const int decimals = point == std::string::npos ? 0 : static_cast<int>(text.size() - point - 1);
+    return {std::stod(text), 0.5 * std::pow(10.0, -decimals)};
+}
+
+// Every quantity a text quotes with its unit: "51 ft 2 in", "2.59 to 2.74 m", "78 deg", "79,242 kg",
+// "174,700 lb", and tyre sizes in inches ("H44.5x16.5-21": diameter and width).
+std::vector<SQuote> Quotes(const std::string& text) {
+    static const std::string n = R"((\d{1,3}(?:,\d{3})+|\d+(?:\.\d+)?))";
+    static const std::regex feetAndInches("\\b" + n + " ft " + n + " in\\b");
+    static const std::regex quantity("\\b" + n + "(?: to " + n + ")? (ft|in|m|kg|lb|deg)\\b");
+    static const std::regex tyre(R"(\bH?(\d+(?:\.\d+)?)x(\d+(?:\.\d+)?)(?:R|-)\d+)");
+    constexpr double kFoot = 0.3048, kInch = 0.0254;
+    std::vector<SQuote> quotes;
+    for (std::sregex_iterator m(text.begin(), text.end(), feetAndInches), end; m != end; ++m)
+        quotes.push_back(
+            {EMeasure::kLength, std::stod((*m)[1]) * kFoot + std::stod((*m)[2]) * kInch, kInch / 2});
+    // The feet of "51 ft 2 in" are no figure of their own.
+    const std::string rest = std::regex_replace(text, feetAndInches, ";");
+    for (std::sregex_iterator m(rest.begin(), rest.end(), quantity), end; m != end; ++m) {
+        const std::string unit = (*m)[3];
+        const auto [measure, factor] = unit == "ft"   ? std::pair{EMeasure::kLength, kFoot}
+                                       : unit == "in" ? std::pair{EMeasure::kLength, kInch}
+                                       : unit == "m"  ? std::pair{EMeasure::kLength, 1.0}
+                                       : unit == "kg" ? std::pair{EMeasure::kKilograms, 1.0}
+                                       : unit == "lb" ? std::pair{EMeasure::kPounds, 1.0}
+                                                      : std::pair{EMeasure::kAngle, 1.0};
+        for (int i : {1, 2}) {
+            if (!(*m)[i].matched) continue;
+            const auto [value, half] = Number((*m)[i]);
+            quotes.push_back({measure, value * factor, half * factor});
+        }
+    }
+    for (std::sregex_iterator m(text.begin(), text.end(), tyre), end; m != end; ++m)
+        for (int i : {1, 2}) {
+            const auto [value, half] = Number((*m)[i]);
+            quotes.push_back({EMeasure::kLength, value * kInch, half * kInch});
+        }
+    return quotes;
+}
+
+// Whether the text quotes the value, given to within "own" (a stored or shown figure's rounding).
+bool Quotes(const std::string& text, EMeasure measure, double value, double own) {
+    for (const SQuote& q : Quotes(text))
+        if (q.measure == measure && std::fabs(q.value - value) <= q.tolerance + own) return true;
+    return false;
+}
+
+// Whether the text has the word ("III", "B738", "M" of "Medium (M)").
+bool HasWord(const std::string& text, const std::string& word) {
+    std::string w;
+    for (const char c : text + " ") {
+        if (std::isalnum(static_cast<unsigned char>(c))) {
+            w += c;
+        } else {
+            if (w == word) return true;
+            w.clear();
+        }
+    }
+    return false;
+}
+
+// The rounding of a stored figure of the measure: lengths to the centimetre, angles and weights whole.
+double Rounding(EMeasure measure) { return measure == EMeasure::kLength ? 0.005 : 0.0; }
+
+std::string Text(double value) {
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
+// The numbers of a figure that its note stands for: every number of its member but counts and the parts
+// its note calls estimates (a nose gear's tyre spacing, a door's width and height).
+void FigureNumbers(const Json::Value& v, const std::string& figure, const std::string& leaf,
+                   std::vector<std::pair<std::string, double>>& numbers) {
+    static const std::set<std::string> unquoted = {"noseGear.spacing", "doors.width", "doors.height"};
+    if (v.isObject()) {
+        for (const std::string& key : v.getMemberNames()) FigureNumbers(v[key], figure, key, numbers);
+    } else if (v.isArray()) {
+        for (const Json::Value& item : v) FigureNumbers(item, figure, leaf, numbers);
+    } else if (v.isNumeric() && leaf != "tyres" && leaf != "number" && !unquoted.count(figure + "." + leaf)) {
+        numbers.emplace_back(leaf, v.asDouble());
+    }
+}
+
+// The figures a figure is derived from, which its note quotes, each with its measure: the steering wheelbase
+// is the wheelbase less the turning centre's place ahead of the main gear. False for a figure not listed.
+bool DerivedFrom(const std::string& figure, const Json::Value& o,
+                 std::vector<std::pair<EMeasure, double>>& inputs) {
+    const auto length = [&o](const char* key) { return std::pair{EMeasure::kLength, o[key].asDouble()}; };
+    const std::pair steering{EMeasure::kLength,
+                             o["wheelbase"].asDouble() - o["turningCentreAheadOfMainGear"].asDouble()};
+    std::vector<std::pair<EMeasure, double>> angles;
+    for (const char* key : {"noseGearSteering", "noseGearSteeringSymmetricThrust"})
+        if (o.isMember(key)) angles.emplace_back(EMeasure::kAngle, o[key].asDouble());
+    if (figure == "codeLetter" || figure == "easaCodeLetter") inputs = {length("wingspan")};
+    else if (figure == "noseToMainGear" || figure == "cockpitFromNose")
+        inputs = {length("noseGearFromNose"), length("wheelbase")};
+    else if (figure == "mainGearWheelSpan")
+        inputs = {length("mainGearTrack"),
+                  {EMeasure::kLength, o["mainGear"]["spacing"].asDouble()},
+                  {EMeasure::kLength, o["mainGear"]["width"].asDouble()}};
+    else if (figure == "wingTipBehindMainGear") inputs = {length("wingspan"), steering};
+    else if (figure == "noseGearTurningRadius") (inputs = angles).push_back(steering);
+    else if (figure == "outerWingTurningRadius") {
+        inputs = angles;
+        inputs.insert(inputs.end(), {steering, length("wingspan"), length("wingTipBehindMainGear")});
+    } else return false;
+    return true;
+}
+
+// Each row of the data sheet and of the helicopter page, with the notes that stand for it: the first
+// block of turning rows is at the angle on symmetric thrust where there is one.
+const std::map<std::string, std::vector<std::string>> kRowNotes = {
+    {"ICAO Code letter", {"ICAO code letter"}},
+    {"EASA Code letter", {"EASA code letter"}},
+    {"FAA ADG", {"FAA airplane design group"}},
+    {"FAA TDG", {"FAA taxiway design group"}},
+    {"IATA Type code", {"IATA type code"}},
+    {"ICAO Designator", {"ICAO type designator"}},
+    {"ICAO Wake Turbulence Category", {"Wake turbulence category"}},
+    {"Overall length", {"Overall length"}},
+    {"Wingspan", {"Wingspan"}},
+    {"Tail height, min", {"Tail height"}},
+    {"Tail height, max", {"Tail height"}},
+    {"Wheelbase", {"Wheelbase"}},
+    {"Nose to nose gear", {"Nose to nose gear"}},
+    {"Nose to main gear center", {"Nose to main gear center"}},
+    {"Cockpit to main gear center", {"Cockpit to main gear center"}},
+    {"Main gear wheel span", {"Main gear wheel span"}},
+    {"Outer engine span", {"Engines"}},
+    {"Nose gear angle, max",
+     {"Nose gear angle, max", "Nose gear angle with symmetric thrust, no differential braking"}},
+    {"Nose gear turning radius, min", {"Nose gear turning radius, min"}},
+    {"Outer wing turning radius, min", {"Outer wing turning radius, min"}},
+    {"Maximum Taxi Weight (MTW)", {"Maximum taxi weight"}},
+    {"Maximum Take-Off Weight (MTOW)", {"Maximum take-off weight"}},
+    {"Maximum Landing Weight (MLW)", {"Maximum landing weight"}},
+    {"Skid length", {"Skid length"}},
+    {"Skid width", {"Skid width"}},
+    {"Rotor diameter", {"Rotor diameter"}},
+};
+
+// Where the rows of an object's page and its notes part: a row without a note, or one whose published or
+// derived note does not quote what the row shows (in metres, degrees and kilograms).
+void RowFaults(const std::shared_ptr<const CQODefDataVehicle>& data,
+               const std::map<std::string, std::pair<std::string, std::string>>& notes, const std::string& id,
+               std::vector<std::string>& faults) {
+    CFakeReportSource source;
+    source.helicopter = std::dynamic_pointer_cast<const CQODefDataHelicopter>(data);
+    if (!source.helicopter) source.shown = {data};
+    CPrintDocument document(std::make_shared<CFixedFontMetrics>());
+    CVpeTable table(document);
+    if (!(source.helicopter ? FillHelicopterTable(table, source)
+                            : FillDataSheetTable(table, source, false))) {
+        faults.push_back(id + " has no page");
+        return;
+    }
+    for (int r = 0; r < table.RowCount(); ++r) {
+        const std::vector<std::string> row = table.RowBodies(r);
+        if (!table.GetCell(r, 0).key.empty() || row.size() < 3 || row[2] == " ") continue;  // headings
+        const std::string label = row[0].substr(std::min(row[0].find_first_not_of(' '), row[0].size()));
+        const auto words = kRowNotes.find(label);
+        std::vector<std::pair<std::string, std::string>> found;
+        for (const std::string& w : words == kRowNotes.end() ? std::vector<std::string>() : words->second)
+            if (notes.count(w)) found.push_back(notes.at(w));
+        if (found.empty()) {
+            faults.push_back(id + " " + label + ": no note");
+            continue;
+        }
+        const std::string& shown = row[2];
+        bool told = shown == "-";
+        for (const auto& [status, text] : found) {
+            if (status == "Estimate") told = true;
+            else if (row[1] == "(m)" || row[1] == "(deg)" || row[1] == "(kg)") {
+                const EMeasure measure = row[1] == "(m)"     ? EMeasure::kLength
+                                         : row[1] == "(deg)" ? EMeasure::kAngle
+                                                             : EMeasure::kKilograms;
+                const auto [value, half] = Number(shown);
+                told = told || Quotes(text, measure, value, measure == EMeasure::kKilograms ? 0.0 : half);
+            } else {
+                told = told || HasWord(text, shown);
+            }
+        }
+        if (!told) faults.push_back(id + " " + label + ": " + shown + " not quoted");
+    }
+}
+
+// Where the notes of the sample's airplanes and helicopter fail a planner: a row of the object's page
+// without a note; a published or derived note that does not quote what the page shows, or the figure the
+// object stores (weights in the document's kilograms); a derived note that does not quote each figure it
+// is derived from.
+std::vector<std::string> NoteFaults(const Json::Value& root, const std::string& library) {
+    return FaultsOfNotedObjects(
+        root, library,
+        [](const Json::Value& o, const std::string& id, const auto& data, std::vector<std::string>& faults) {
+            std::map<std::string, std::pair<std::string, std::string>> notes;  // figure: status, text
+            for (const SQODefHistoryEntry& entry : data->head.history)
+                for (const CQODefHistoryNote& note : entry.notes) {
+                    const std::size_t colon = note.text2.find(": ");
+                    if (colon != std::string::npos)
+                        notes[note.text2.substr(colon + 2)] = {note.text2.substr(0, colon), note.text3};
+                }
+            RowFaults(data, notes, id, faults);
+            for (const std::string& figure : Figures(o)) {
+                const std::string text = o["sources"][figure].asString();
+                const std::string status = ExpectedNote(text).first;
+                if (status == "Estimate") continue;
+                const std::size_t dot = figure.find('.');
+                const Json::Value& v =
+                    dot == std::string::npos ? o[figure] : o[figure.substr(0, dot)][figure.substr(dot + 1)];
+                const EMeasure measure = figure.rfind("weights.", 0) == 0           ? EMeasure::kKilograms
+                                         : figure.rfind("noseGearSteering", 0) == 0 ? EMeasure::kAngle
+                                                                                    : EMeasure::kLength;
+                std::vector<std::pair<std::string, double>> numbers;
+                FigureNumbers(v, figure, figure, numbers);
+                for (const auto& [leaf, value] : numbers)
+                    if (!Quotes(text, measure, value, Rounding(measure)))
+                        faults.push_back(id + " " + figure + ": " + leaf + " " + Text(value) + " not quoted");
+                if (v.isString() && !HasWord(text, v.asString()))
+                    faults.push_back(id + " " + figure + ": " + v.asString() + " not quoted");
+                if (status != "Derived") continue;
+                std::vector<std::pair<EMeasure, double>> inputs;
+                if (!DerivedFrom(figure, o, inputs))
+                    faults.push_back(id + " " + figure + ": derived from what?");
+                for (const auto& [m, value] : inputs)
+                    if (!Quotes(text, m, value, Rounding(m)))
+                        faults.push_back(id + " " + figure + ": input " + Text(value) + " not quoted");
+            }
+        });
+}
+
+// Every row of each sample airplane's data sheet and of the helicopter's page has a note, and each note
+// tells what the figure rests on: a published one quotes the document's figure, which is the one stored
+// and shown (Boeing's kilograms as its tables give them, not the pounds converted); a derived one quotes
+// the figures it is worked out from and what the page shows, where the document measures otherwise (the
+// 777's nose gear radius R3 to the tyres' outside, the page's to the gear's centre).
+TEST(SampleLibrary, EveryRowHasANoteThatQuotesWhatThePageShows) {
+    const Json::Value sample = SampleDescription();
+    EXPECT_EQ(NoteFaults(sample, SampleLibrary()), std::vector<std::string>());
+    const struct {
+        unsigned id;
+        const char* figure;  // a member, a weight or a worked-out figure's source
+        Json::Value value;   // its new value; a text is the figure's new source
+        const char* fault;
+    } cases[] = {
+        // The pounds converted and rounded up, one kilogram above the table.
+        {1001, "weights.maxTaxi", 79243, "1001 Maximum Taxi Weight (MTW): 79,243 not quoted"},
+        {1003, "length", 54.97, "1003 length: length 54.97 not quoted"},  // 180 ft 3 in is 54.94 m
+        {1001, "noseToMainGear", "derived: 19.69 m", "1001 noseToMainGear: input 4.09 not quoted"},
+        // The document's radii to the tyres' outside told as if they were the page's.
+        {1004, "noseGearTurningRadius",
+         "derived: the effective wheelbase 25.27 m / sin a: 29.0 m at 64 deg, 27.6 m at 70 deg",
+         "1004 Nose gear turning radius, min: 28.12 not quoted"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        Json::Value root = sample;
+        for (Json::Value& o : root["objects"]) {
+            if (o["id"].asUInt() != c.id) continue;
+            const std::string figure = c.figure;
+            const std::size_t dot = figure.find('.');
+            if (c.value.isString()) o["sources"][figure] = c.value;
+            else if (dot == std::string::npos) o[figure] = c.value;
+            else o[figure.substr(0, dot)][figure.substr(dot + 1)] = c.value;
+        }
+        const std::string path = TestFile("note-faults.json"), library = TestFile("note-faults.hgr3obj");
+        std::ofstream(path) << root;
+        std::string error;
+        ASSERT_TRUE(WriteLibraryFromDescription(path, library, error)) << error;
+        const std::vector<std::string> faults = NoteFaults(root, library);
+        EXPECT_NE(std::find(faults.begin(), faults.end(), c.fault), faults.end())
+            << ::testing::PrintToString(faults);
+    }
 }
 
 // Each contour's speed level is the description's; for one speed take-off reaches further behind the
