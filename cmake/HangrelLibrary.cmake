@@ -85,11 +85,12 @@ function(hangrel_test name)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
     # Every test started by plain ctest gets the environment of a test run: glibc's own one-time allocations
     # (see tests/lsan.supp) must not fail a sanitizer run, and under ThreadSanitizer Qt's own reports are left
-    # out (tests/tsan.supp). gtest_discover_tests splits a list given to its PROPERTIES into separate
-    # arguments, so that only the first variable was set; the discovered names are given here instead.
+    # out (tests/tsan.supp) and a QProcess child does not end the test program (see scripts/test).
+    # gtest_discover_tests splits a list given to its PROPERTIES into separate arguments, so that only the
+    # first variable was set; the discovered names are given here instead.
     set(environment "${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake")
     file(WRITE "${environment}" "if(DEFINED ${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[\
 LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;QT_QPA_PLATFORM=offscreen;\
-TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1]==])\nendif()\n")
+TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1 die_after_fork=0]==])\nendif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${environment}")
 endfunction()
