@@ -117,6 +117,33 @@ bool ReadHeadColumn(sqlite3_stmt* statement, int column, CQODefObjectInfo& info,
     }
 }
 
+// ObjectHeadFlags(head): the property flags of a head record, 0 for a NULL head or one that does not
+// decode, as a list row's head gives them. Lists select objects by their kind with it: the kind is kept
+// only in the head, and a statement that returned every object would have each head decoded in full just
+// to pass most of them over. Deterministic, and refused to the library's own schema.
+void HeadFlagsFunction(sqlite3_context* context, int, sqlite3_value** values) {
+    std::uint64_t flags = 0;
+    if (sqlite3_value_type(values[0]) != SQLITE_NULL) {
+        const void* head = sqlite3_value_blob(values[0]);
+        thread_local CQODefArchive archive;
+        thread_local CQODefObjectInfo info;
+        try {
+            archive.ReadStream().SetBuffer(
+                head, head ? static_cast<std::size_t>(sqlite3_value_bytes(values[0])) : 0);
+            if (info.ReadUpToPropertyFlags(archive)) flags = info.propertyFlags;
+        } catch (...) {  // nothing may leave through SQLite's frames
+            flags = 0;   // as a list row whose head fails
+        }
+    }
+    sqlite3_result_int64(context, static_cast<std::int64_t>(flags));
+}
+
+bool RegisterHeadFunctions() {
+    return sqlite3_create_function_v2(Db().Handle(), "ObjectHeadFlags", 1,
+                                      SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, nullptr,
+                                      HeadFlagsFunction, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
 bool ReadFirstBlob(const std::string& sql, const CKrSQLiteParams& params, std::vector<std::uint8_t>& out) {
     CKrSQLiteStatement statement = Db().Prepare(sql, params);
     if (!statement || sqlite3_step(statement.get()) != SQLITE_ROW) return false;
@@ -256,6 +283,13 @@ bool BuildObjectListStatement(const SQODefListQuery& query, SQODefListCursor& cu
     }
     where += (where.empty() ? " WHERE " : " AND ");
     where += " fFilter=0 ";
+    if (query.anyHeadFlags != 0) {
+        // Tested on each row of the attribute table as it is joined, so the rows keep the plain list's
+        // order. Testing every head first and joining only the objects of those kinds was cheaper where the
+        // attribute table holds a row for every object, and far dearer where it holds only its own kind.
+        where += " AND (ObjectHeadFlags(b.fHead) & " +
+                 std::to_string(static_cast<std::int64_t>(query.anyHeadFlags)) + ")<>0 ";
+    }
     where += CQODefDBReader::BuildWhereTerm(query, "AND", params);
     if (!select.empty()) select = "," + select;
     const std::string sql = "Select b.fHead " + select + " FROM memDB.tAttribData_" + std::to_string(table) +
@@ -299,6 +333,7 @@ bool CQODefDBReader::Open(const std::string& key, const CQODefObjectFilter& filt
     State().openErrorText.clear();
     const std::string& path = State().path;
     if (!Db().Open(path, key.c_str()) && !Db().Open(path, nullptr)) return FailOpen(path, key);
+    if (!RegisterHeadFunctions()) return FailRead("registering functions");
     return BuildMemoryDb(filter);
 }
 

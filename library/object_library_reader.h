@@ -37,6 +37,10 @@ struct SQODefListQuery {
     std::string likeText;                   // found anywhere in a term column, literally (no wildcards)
     std::string equalsText;                 // used when likeText is empty: equal to a term column
     std::vector<SQODefListColumn> columns;
+    // Not 0: only objects whose head has one of these property flags (as the head's full read gives
+    // them; a NULL head or one that does not decode has none). The other rows are passed over by SQLite,
+    // their heads decoded no further than the flags.
+    std::uint64_t anyHeadFlags = 0;
 };
 
 struct SQODefListCursor {

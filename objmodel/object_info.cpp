@@ -42,17 +42,114 @@ void WriteShortList(CQODefArchive& archive, const std::vector<uint32_t>& list) {
     for (uint32_t v : list) archive.WriteUInt32(v);
 }
 
+// The reads of the history walk on the archive, as every other field is read; texts are built or passed
+// over.
 template <bool kBuild>
-void ReadText(CQODefArchive& archive, std::string& text) {
-    if constexpr (kBuild) {
-        archive.ReadString(text);
-    } else {
-        archive.SkipString();
+class CArchiveHistorySource {
+public:
+    explicit CArchiveHistorySource(CQODefArchive& archive) : m_archive(archive) {}
+    bool Exhausted() const { return m_archive.Remaining() == 0; }
+    uint32_t UInt32() { return ReadUInt32Plain(m_archive); }
+    double Double() { return ReadDoublePlain(m_archive); }
+    SQODefDateTime DateOrZero() { return ReadDate(m_archive); }
+    uint8_t ByteOrZero() { return m_archive.ReadByteOr(0); }
+    uint16_t UInt16OrZero() { return m_archive.ReadUInt16OrZero(); }
+    void Text(std::string& text) {
+        if constexpr (kBuild) m_archive.ReadString(text);
+        else m_archive.SkipString();
+    }
+
+private:
+    CQODefArchive& m_archive;
+};
+
+// The same reads straight on the bytes of a binary archive, for passing over: a note is then a few
+// comparisons instead of a dozen calls through the stream, which made most of a list row's cost. Each
+// read moves as far as the stream's read does: a fixed-size value takes what is there of it, a value with
+// a default takes nothing unless it is whole, and a text is passed over as SkipString does. Nothing is
+// built from what is passed over: values come out as zeros, texts are not touched.
+class CBytesHistorySource {
+public:
+    CBytesHistorySource(const uint8_t* begin, size_t size)
+        : m_begin(begin), m_at(begin), m_end(begin + size) {}
+    size_t Consumed() const { return static_cast<size_t>(m_at - m_begin); }
+    bool Exhausted() const { return m_at == m_end; }
+    uint32_t UInt32() {
+        Take(4);
+        return 0;
+    }
+    double Double() {
+        Take(8);
+        return 0.0;
+    }
+    SQODefDateTime DateOrZero() {
+        TakeWhole(8);
+        return SQODefDateTime{};
+    }
+    uint8_t ByteOrZero() {
+        TakeWhole(1);
+        return 0;
+    }
+    uint16_t UInt16OrZero() {
+        if (Left() < 2) return 0;
+        const uint16_t value = static_cast<uint16_t>(m_at[0] | (m_at[1] << 8));
+        m_at += 2;
+        return value;
+    }
+    void Text(std::string&) {
+        if (Left() < 4) {
+            m_at = m_end;
+            return;
+        }
+        const uint32_t stored = static_cast<uint32_t>(m_at[0]) | (static_cast<uint32_t>(m_at[1]) << 8) |
+                                (static_cast<uint32_t>(m_at[2]) << 16) |
+                                (static_cast<uint32_t>(m_at[3]) << 24);
+        m_at += 4;
+        // A negative count (top bit set) or one beyond the end takes only the count.
+        if (stored <= static_cast<uint32_t>(INT32_MAX) && stored <= Left()) m_at += stored;
+    }
+
+private:
+    size_t Left() const { return static_cast<size_t>(m_end - m_at); }
+    void Take(size_t width) { m_at += std::min(width, Left()); }
+    void TakeWhole(size_t width) {
+        if (Left() >= width) m_at += width;
+    }
+
+    const uint8_t* m_begin;
+    const uint8_t* m_at;
+    const uint8_t* m_end;
+};
+
+// The entries of a history chunk of the given version (2 to 5), built into the history or, passing over,
+// read into one scratch entry and note that are never kept. The history is stored inline, without a length
+// to jump by: passing over walks every entry and note. One walk serves every source, so that passing over
+// stops, on damaged data too, where building stops.
+template <bool kBuild, class Source>
+void WalkHistoryEntries(Source& in, int version, std::vector<SQODefHistoryEntry>& history) {
+    SQODefHistoryEntry scratchEntry;
+    CQODefHistoryNote scratchNote;
+    const uint16_t count = in.UInt16OrZero();
+    for (uint16_t i = 0; i < count && !in.Exhausted(); ++i) {
+        SQODefHistoryEntry& entry = kBuild ? history.emplace_back() : scratchEntry;
+        entry.number = in.UInt32();
+        entry.date.date = in.Double();
+        in.Text(entry.text);
+        if (version >= 4) entry.kind = in.ByteOrZero();
+        if (version >= 5) entry.date2 = in.DateOrZero();
+        const uint16_t notes = in.UInt16OrZero();
+        for (uint16_t n = 0; n < notes && !in.Exhausted(); ++n) {
+            CQODefHistoryNote& note = kBuild ? entry.notes.emplace_back() : scratchNote;
+            note.kind = in.ByteOrZero();
+            note.secondCode = in.ByteOrZero();
+            in.Text(note.text1);
+            in.Text(note.text2);
+            in.Text(note.text3);
+            if (version >= 3) note.value = in.UInt16OrZero();
+        }
     }
 }
 
-// The history is stored inline, without a length to jump by: passing over it walks every entry and note.
-// One walk serves both, so that passing over stops, on damaged data too, where building stops.
 template <bool kBuild>
 bool ReadHistoryChunk(CQODefArchive& archive, std::vector<SQODefHistoryEntry>& history) {
     history.clear();
@@ -63,27 +160,16 @@ bool ReadHistoryChunk(CQODefArchive& archive, std::vector<SQODefHistoryEntry>& h
         archive.SkipString();  // the oldest form, one text that nothing shows
         return true;
     }
-    const uint16_t count = archive.ReadUInt16OrZero();
-    for (uint16_t i = 0; i < count && !Exhausted(archive); ++i) {
-        SQODefHistoryEntry entry;
-        entry.number = ReadUInt32Plain(archive);
-        entry.date.date = ReadDoublePlain(archive);
-        ReadText<kBuild>(archive, entry.text);
-        if (version >= 4) entry.kind = archive.ReadByteOr(0);
-        if (version >= 5) entry.date2 = ReadDate(archive);
-        const uint16_t notes = archive.ReadUInt16OrZero();
-        for (uint16_t n = 0; n < notes && !Exhausted(archive); ++n) {
-            CQODefHistoryNote note;
-            note.kind = archive.ReadByteOr(0);
-            note.secondCode = archive.ReadByteOr(0);
-            ReadText<kBuild>(archive, note.text1);
-            ReadText<kBuild>(archive, note.text2);
-            ReadText<kBuild>(archive, note.text3);
-            if (version >= 3) note.value = archive.ReadUInt16OrZero();
-            if constexpr (kBuild) entry.notes.push_back(std::move(note));
-        }
-        if constexpr (kBuild) history.push_back(std::move(entry));
+    if (kBuild || archive.ReadStream().IsTextMode()) {
+        CArchiveHistorySource<kBuild> in(archive);
+        WalkHistoryEntries<kBuild>(in, version, history);
+        return true;
     }
+    size_t size = 0;
+    const uint8_t* bytes = archive.ReadStream().GetReadPointer(size);
+    CBytesHistorySource in(bytes, size);
+    WalkHistoryEntries<false>(in, version, history);
+    archive.ReadBytes(nullptr, in.Consumed());
     return true;
 }
 
@@ -103,11 +189,17 @@ void CQODefObjectInfo::Clear() {
     idList3.clear();
 }
 
-bool CQODefObjectInfo::Read(CQODefArchive& archive) { return ReadFields(archive, true); }
+bool CQODefObjectInfo::Read(CQODefArchive& archive) { return ReadFields(archive, EDepth::kWhole); }
 
-bool CQODefObjectInfo::ReadWithoutHistory(CQODefArchive& archive) { return ReadFields(archive, false); }
+bool CQODefObjectInfo::ReadWithoutHistory(CQODefArchive& archive) {
+    return ReadFields(archive, EDepth::kWithoutHistory);
+}
 
-bool CQODefObjectInfo::ReadFields(CQODefArchive& archive, bool buildHistory) {
+bool CQODefObjectInfo::ReadUpToPropertyFlags(CQODefArchive& archive) {
+    return ReadFields(archive, EDepth::kUpToPropertyFlags);
+}
+
+bool CQODefObjectInfo::ReadFields(CQODefArchive& archive, EDepth depth) {
     Clear();
     if (archive.ReadChunkHeader(kChunkTag, kChunkVersion) < kChunkVersion) return false;
 
@@ -123,6 +215,7 @@ bool CQODefObjectInfo::ReadFields(CQODefArchive& archive, bool buildHistory) {
     }
     valueE = archive.ReadULongOrZero();
     propertyFlags = archive.ReadUInt64OrZero();
+    if (depth == EDepth::kUpToPropertyFlags) return true;
     text1 = ReadStringPlain(archive);
     date1 = ReadDate(archive);
     date2 = ReadDate(archive);
@@ -133,8 +226,8 @@ bool CQODefObjectInfo::ReadFields(CQODefArchive& archive, bool buildHistory) {
     text2 = ReadStringPlain(archive);
     static_cast<void>(ReadGuid(archive.ReadStream(), guid));  // a damaged GUID stays unset
     // A failed history chunk does not stop the record either.
-    static_cast<void>(buildHistory ? ReadHistoryChunk<true>(archive, history)
-                                   : ReadHistoryChunk<false>(archive, history));
+    static_cast<void>(depth == EDepth::kWhole ? ReadHistoryChunk<true>(archive, history)
+                                              : ReadHistoryChunk<false>(archive, history));
     archive.ReadByte(byte1);
     archive.ReadByte(byte2);
     archive.ReadByte(byte3);

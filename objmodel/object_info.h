@@ -64,6 +64,10 @@ public:
     // which never show it: a head's history notes are most of its bytes. Every other field, the answer
     // and where the archive stops are those of Read, also for a damaged or cut-short history.
     bool ReadWithoutHistory(CQODefArchive& archive);
+    // Only the fields stored up to the property flags and the flags themselves, for a test on the flags
+    // of many heads (the later fields are left as Clear leaves them). The answer is that of Read, and so
+    // is every field read: the fields are stored one after the other, and none depends on a later one.
+    bool ReadUpToPropertyFlags(CQODefArchive& archive);
     // False when the object id names no GUID-table entry (the record is then incomplete).
     bool Write(CQODefArchive& archive) const;
     [[nodiscard]] bool ReadHistory(CQODefArchive& archive);
@@ -95,7 +99,8 @@ public:
     std::vector<uint32_t> idList3;
 
 private:
-    bool ReadFields(CQODefArchive& archive, bool buildHistory);
+    enum class EDepth { kWhole, kWithoutHistory, kUpToPropertyFlags };
+    bool ReadFields(CQODefArchive& archive, EDepth depth);
 };
 
 // One term of an object filter: the result byte becomes result AND bit 22 of the property flags when the

@@ -430,11 +430,13 @@ void BuildObjectNodeList(const SSelectObjectFilter& buildFilter) {
         const int helicopters = AddGroupNode(build, kHelicopters, -1, TreeNodeKind::kHelicopterGroup);
         SQODefListQuery query;
         query.columns.push_back({201, 1, 0, 0, std::string()});
+        // The helicopter table may hold a row for every object: only helicopters belong here, and the
+        // others are left out before their heads are read.
+        query.anyHeadFlags = kHelicopterBit;
         SQODefListCursor cursor;
         SQODefListRow row;
         SRowParents parents;
         while (CQODefDBReader::QueryObjectList(cursor, query, row)) {
-            // The helicopter table may hold a row for every object: only helicopters belong here.
             if (!(row.info.propertyFlags & kHelicopterBit)) continue;
             const int title =
                 AddGroupNode(build, row.info.designation, helicopters, TreeNodeKind::kHelicopterGroup);

@@ -1,5 +1,6 @@
 // A library file as it arrives from a package or a shared folder: opened plainly and with the key (through
-// the decrypting page codec), its in-memory copy built, its objects listed and their heads and data read.
+// the decrypting page codec), its in-memory copy built, its objects listed (all, and those of one kind) and
+// their heads and data read.
 #include <unistd.h>
 
 #include <cstddef>
@@ -26,6 +27,10 @@ void ListAll() {
     SQODefListCursor cursor;
     SQODefListRow row;
     for (int i = 0; i < 50 && CQODefDBReader::QueryObjectList(cursor, query, row); ++i) {}
+    // A list of one kind, as the tree's helicopters: SQLite tests each joined row's head for its flags.
+    query.anyHeadFlags = CQODefObjectInfo::kFlagHelicopter;
+    SQODefListCursor kinds;
+    for (int i = 0; i < 50 && CQODefDBReader::QueryObjectList(kinds, query, row); ++i) {}
     std::vector<uint8_t> blob;
     for (unsigned id : {1000u, 1001u, 20000u, 1000000u}) {
         static_cast<void>(CQODefDBReader::ReadObjectHead(id, blob));

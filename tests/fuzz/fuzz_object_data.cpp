@@ -1,7 +1,7 @@
 // Object data and head records as the library reader decodes them: the stored-blob wrapper, then the data
-// object through the registered factories; the head record, read whole and as the lists read it (which
-// must agree but for the history), and the library change records; the attribute sets through their
-// factories.
+// object through the registered factories; the head record, read whole, as the lists read it (which
+// must agree but for the history) and up to its property flags (which must agree up to there), and the
+// library change records; the attribute sets through their factories.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -56,6 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             listArchive.Remaining() != source.Remaining() ||
             listArchive.GetErrorCode() != source.GetErrorCode() ||
             StoredForm(listed) != StoredForm(head, true))
+            __builtin_trap();
+        // A list that selects objects by kind reads no further than the flags: the same answer and flags.
+        CQODefArchive flagsArchive(data + 1, size - 1);
+        CQODefObjectInfo flagged;
+        if (flagged.ReadUpToPropertyFlags(flagsArchive) != read ||
+            flagged.propertyFlags != head.propertyFlags || flagged.objectId != head.objectId ||
+            flagged.designation != head.designation)
             __builtin_trap();
         CQODefArchive again(data + 1, size - 1);
         CQODefLibraryChanges changes;

@@ -646,6 +646,17 @@ TEST_F(ObjectLibraryReader, ListRowsCarryDecodedHeadsAndSurviveBadOnes) {
     EXPECT_EQ(rows[4].objectId, 19999u);
 }
 
+// SQL that stores the bytes as the head of the object.
+std::string HeadUpdate(const std::string& id, const std::vector<std::uint8_t>& bytes) {
+    std::string hex;
+    for (std::uint8_t byte : bytes) {
+        static const char kDigits[] = "0123456789ABCDEF";
+        hex += kDigits[byte >> 4];
+        hex += kDigits[byte & 15];
+    }
+    return "UPDATE tObjData SET fHead=x'" + hex + "' WHERE fObjId='" + id + "';";
+}
+
 // Lists pass over a head's history, which none of them shows: every other field is the full read's. The
 // full read and a library filter still get the history.
 TEST(ObjectLibraryReaderHeads, ListRowsHoldTheHeadWithoutItsHistory) {
@@ -665,15 +676,8 @@ TEST(ObjectLibraryReaderHeads, ListRowsHoldTheHeadWithoutItsHistory) {
     }
     CQODefArchive written;
     ASSERT_TRUE(head.Write(written));
-    std::string hex;
-    for (std::uint8_t byte : ArchiveBytes(written)) {
-        static const char kDigits[] = "0123456789ABCDEF";
-        hex += kDigits[byte >> 4];
-        hex += kDigits[byte & 15];
-    }
     ASSERT_TRUE(CQODefDBReader::OpenLibrary(
-        MakeLibrary("history-heads.hgr3obj", "UPDATE tObjData SET fHead=x'" + hex + "' WHERE fObjId='1001';"),
-        kLibraryKey));
+        MakeLibrary("history-heads.hgr3obj", HeadUpdate("1001", ArchiveBytes(written))), kLibraryKey));
     std::size_t filtered = 0;
     ASSERT_TRUE(CQODefDBReader::Open(kLibraryKey, [&](const CQODefObjectInfo& judged) {
         if (judged.objectId == 1001) filtered = judged.history.size();
@@ -703,6 +707,80 @@ TEST(ObjectLibraryReaderHeads, ListRowsHoldTheHeadWithoutItsHistory) {
         EXPECT_EQ(ArchiveBytes(stored), ArchiveBytes(expected));
     }
     EXPECT_TRUE(listed);
+    CQODefDBReader::CloseLibrary();
+}
+
+// A list of the objects of some kinds holds the rows of the whole list whose heads have one of the
+// kinds' flags as the full read gives them, in the whole list's order: a NULL head, one that does not
+// decode and one cut short inside its flags have none; one cut short after them keeps them.
+TEST(ObjectLibraryReaderHeads, ListsOfSomeKindsTakeTheFlagsAsTheFullReadDoes) {
+    constexpr std::uint64_t kAirplane = CQODefObjectInfo::kFlagAirplane;
+    constexpr std::uint64_t kHelicopter = CQODefObjectInfo::kFlagHelicopter;
+    const auto headBytes = [](unsigned id, std::uint64_t flags) {
+        CQODefObjectInfo head;
+        head.objectId = id;
+        head.designation = "Kind " + std::to_string(flags);
+        head.propertyFlags = flags;
+        head.history.emplace_back().notes.push_back(CQODefHistoryNote{1, 0, 0, "source", "Wingspan", "1"});
+        CQODefArchive archive;
+        EXPECT_TRUE(head.Write(archive));
+        return ArchiveBytes(archive);
+    };
+    // Where the flags end in a head's bytes.
+    std::vector<std::uint8_t> cut = headBytes(19999, kHelicopter);
+    CQODefArchive probe(cut.data(), cut.size());
+    CQODefObjectInfo probed;
+    ASSERT_TRUE(probed.ReadUpToPropertyFlags(probe));
+    const std::size_t flagsEnd = cut.size() - probe.Remaining();
+    std::vector<std::uint8_t> cutInFlags = headBytes(1005, kHelicopter);
+    cutInFlags.resize(flagsEnd - 3);
+    cut.resize(flagsEnd + 3);
+    // 1001 a helicopter, 1002 a head that does not decode, 1003 an airplane, 1004 a NULL head, 1005 a
+    // helicopter cut short inside its flags, 19999 one cut short after them (in the text that follows).
+    // The attribute table lists 1001 last, the heads' table first.
+    const std::string sql = HeadUpdate("1001", headBytes(1001, kHelicopter)) +
+                            HeadUpdate("1003", headBytes(1003, kAirplane)) + HeadUpdate("1005", cutInFlags) +
+                            HeadUpdate("19999", cut) +
+                            "INSERT INTO tAttribData_2 VALUES ('19999', 0, 'v'), ('1005', 0, 'w'), "
+                            "('1004', 0, 'z');"
+                            "DELETE FROM tAttribData_2 WHERE fObjId='1001';"
+                            "INSERT INTO tAttribData_2 VALUES ('1001', 0, '##18');";
+    ASSERT_TRUE(CQODefDBReader::OpenLibrary(MakeLibrary("kind-heads.hgr3obj", sql), kLibraryKey));
+    SQODefListQuery query;
+    query.columns.push_back({150, 1, 0, 0, ""});
+    // The whole list, each row's flags as its head reads in full.
+    std::vector<std::pair<std::string, std::uint64_t>> whole;
+    SQODefListCursor cursor;
+    SQODefListRow row;
+    while (CQODefDBReader::QueryObjectList(cursor, query, row)) {
+        std::vector<std::uint8_t> stored;
+        CQODefObjectInfo full;
+        const unsigned id = row.info.objectId;  // 0 where the head has none, which then has no flags
+        if (id != 0 && CQODefDBReader::ReadObjectHead(id, stored)) {
+            CQODefArchive archive(stored.data(), stored.size());
+            full.Read(archive);
+        }
+        whole.emplace_back(row.values[0].value, full.propertyFlags);
+    }
+    ASSERT_EQ(whole.size(), 6u);
+    const struct {
+        std::uint64_t flags;
+        std::vector<std::string> values;
+    } cases[] = {
+        {kHelicopter, {"v", "Jumbo tug"}},
+        {kAirplane, {"y"}},
+        {kAirplane | kHelicopter, {"y", "v", "Jumbo tug"}},
+        {CQODefObjectInfo::kFlagSideView, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        query.anyHeadFlags = c.flags;
+        std::vector<std::string> expected;
+        for (const auto& [value, flags] : whole)
+            if (flags & c.flags) expected.push_back(value);
+        EXPECT_EQ(expected, c.values);
+        EXPECT_EQ(Column(RunList(query), 0), c.values);
+    }
     CQODefDBReader::CloseLibrary();
 }
 

@@ -268,17 +268,30 @@ std::vector<uint8_t> HeadWithHistory(const std::vector<uint8_t>& history) {
 }
 
 // Reads the head both ways and holds the list's read to the full one but for the history: the same
-// fields, answer, error and end. The full read is answered.
+// fields, answer, error and end. The read up to the property flags gives the full read's answer and the
+// fields stored before them. The full read is answered.
 CQODefObjectInfo ExpectSameButTheHistory(const std::vector<uint8_t>& bytes) {
     CQODefArchive fullArchive(bytes.data(), bytes.size()), listArchive(bytes.data(), bytes.size());
     CQODefObjectInfo full, listed;
-    EXPECT_EQ(full.Read(fullArchive), listed.ReadWithoutHistory(listArchive));
+    const bool read = full.Read(fullArchive);
+    EXPECT_EQ(read, listed.ReadWithoutHistory(listArchive));
     EXPECT_EQ(fullArchive.Remaining(), listArchive.Remaining());
     EXPECT_EQ(fullArchive.GetErrorCode(), listArchive.GetErrorCode());
     EXPECT_TRUE(listed.history.empty());
     CQODefObjectInfo withoutHistory = full;
     withoutHistory.history.clear();
     ExpectSameStoredFields(withoutHistory, listed);
+
+    CQODefArchive flagsArchive(bytes.data(), bytes.size());
+    CQODefObjectInfo flagged;
+    EXPECT_EQ(flagged.ReadUpToPropertyFlags(flagsArchive), read);
+    EXPECT_EQ(flagged.objectId, full.objectId);
+    EXPECT_EQ(flagged.valueD, full.valueD);
+    EXPECT_EQ(flagged.designation, full.designation);
+    EXPECT_EQ(flagged.valueA, full.valueA);
+    EXPECT_EQ(flagged.idList1, full.idList1);
+    EXPECT_EQ(flagged.valueE, full.valueE);
+    EXPECT_EQ(flagged.propertyFlags, full.propertyFlags);
     return full;
 }
 
@@ -308,6 +321,7 @@ TEST(ObjectInfo, ReadWithoutHistoryReadsEveryOtherFieldAsTheFullRead) {
         {"more notes claimed than stored", damaged(one, kNoteCount, {0x09, 0x00}), -1},
         {"a text longer than what remains", damaged(one, kNoteText, {0xFF, 0xFF, 0xFF, 0x7F}), -1},
         {"a text of negative length", damaged(one, kEntryText, {0xFB, 0xFF, 0xFF, 0xFF}), -1},
+        {"a text of no length, its bytes read as what follows", damaged(one, kNoteText, {0, 0, 0, 0}), -1},
         {"another tag", damaged(one, 0, {240}), -1},
         {"version 0", damaged(one, 1, {0}), -1},
         {"a version too new", damaged(one, 1, {6}), -1},
@@ -329,10 +343,13 @@ TEST(ObjectInfo, ReadWithoutHistoryReadsEveryOtherFieldAsTheFullRead) {
 }
 
 TEST(ObjectInfo, ReadWithoutHistoryOfAHeadCutShortAtEveryByte) {
-    const std::vector<uint8_t> head = HeadWithHistory(HistoryChunk(5, 2, 2));
-    for (size_t cut = 0; cut < head.size(); ++cut) {
-        SCOPED_TRACE(cut);
-        ExpectSameButTheHistory(std::vector<uint8_t>(head.begin(), head.begin() + long(cut)));
+    // Every stored version: each stores other fields, which the passing over must step as the full read.
+    for (int version = 1; version <= CQODefObjectInfo::kHistoryVersion; ++version) {
+        const std::vector<uint8_t> head = HeadWithHistory(HistoryChunk(version, 2, 2));
+        for (size_t cut = 0; cut < head.size(); ++cut) {
+            SCOPED_TRACE(testing::Message() << "version " << version << ", cut at " << cut);
+            ExpectSameButTheHistory(std::vector<uint8_t>(head.begin(), head.begin() + long(cut)));
+        }
     }
 }
 
