@@ -1,13 +1,21 @@
 // Filling the whole selection tree (the node list built from the library's object lists, then every branch
-// filled) against bare SQL: SQLite's own API preparing and stepping the statements the fill runs, the same
-// texts on the same in-memory copy, reading the same columns (every row's head and its values as text), with
-// none of our code in between. The texts are taken from the connection as SQLite receives them during an
-// untimed fill, so the reference follows whatever the reader asks. 500, 2,000 and 5,000 airplanes with
-// made-up names of 25 makers. Each iteration runs both, one after the other; the counters give both times
-// and "ratio" = tree / bare SQL. Goal: ratio within 3 and the tree's time linear in the count. Both sides
-// must name the same airplanes (the bare side keeps its rows' heads, read off the clock), or the benchmark
-// stops. Both sides are timed in the processor time of all the program's threads (the tree's worker
-// included): the machine is shared, and wall time would count the other programs' turns.
+// filled) against two references of SQLite's own API, on the same in-memory copy, with none of the tree's
+// code in between:
+// - the shown rows: statements that give exactly the rows the tree shows, every airplane with its head and
+//   the 19 columns the tree reads of it, and the helicopters (rows whose helicopter title is set; the
+//   made-up libraries hold none), the least SQL that reads what the tree shows;
+// - the fill's own statements, as SQLite receives them during an untimed fill, so that this reference
+//   follows whatever the reader asks (the helicopter list's head test runs in it as in the fill).
+// Each reference statement is prepared and stepped, a row's head copied into one buffer and each of its
+// other columns into one text, the buffers kept from row to row and from round to round: nothing grows on
+// the clock. Both sides run once before the loop. 500, 2,000, 5,000 and 20,000 airplanes with made-up
+// names of 25 makers. Each round runs both, one after the other; the counters give both times and "ratio" =
+// tree / reference. Goal: ratio within 3 against the shown rows, and the tree's time per airplane flat.
+// The tree must show the objects that the reference's rows name (their heads decoded off the clock with our
+// reader, and the timed rounds must step as many rows), or the benchmark stops. Both sides are timed in the
+// processor time of all the program's threads (the tree's worker included): the machine is shared, and
+// wall time would count the other programs' turns. The two sides are out of line (FillWholeTree,
+// ReadRows), so that an instruction profile of a run gives both.
 
 #include <benchmark/benchmark.h>
 
@@ -59,6 +67,7 @@ std::string MakeLibrary(int airplanes, std::string& error) {
         Json::StreamWriterBuilder(), MadeUpAirplanesDescription(HANGREL_SAMPLE_DESCRIPTION, airplanes));
     // Written beside and renamed, so that a library cut short by a failure is never taken up again.
     if (!WriteLibraryFromDescription(json, path + ".tmp", error)) return std::string();
+    std::filesystem::remove(json);
     std::error_code renamed;
     std::filesystem::rename(path + ".tmp", path, renamed);
     if (renamed) {
@@ -77,6 +86,13 @@ public:
         for (int i = 0; i < GetChildCount(item); ++i) FillAll(GetChildItem(item, i));
     }
 };
+
+// The tree's side: one tree refilled every round, as the program refills its tree, so freeing the previous
+// round's items and node list is on the clock.
+[[gnu::noinline]] void FillWholeTree(CFilledTree& tree) {
+    tree.Refresh(true);
+    tree.FillAll(kTreeRoot);
+}
 
 void CollectIds(CSelectObjectTreeCtrl& tree, TreeItem item, std::set<unsigned>& ids) {
     for (int i = 0; i < tree.GetChildCount(item); ++i) {
@@ -114,52 +130,61 @@ std::vector<std::string> StatementsRun(sqlite3* db, const std::function<void()>&
     return problem.empty() ? log.texts : std::vector<std::string>();
 }
 
-// The reference: each statement prepared and stepped by SQLite alone; a row's head (its first column) is
-// kept, as the answer, and its other columns are read as text, as a list reads them. Answers the rows
-// stepped, 0 when a statement does not prepare. Out of line, so that an instruction profile finds it.
-[[gnu::noinline]] size_t BareSqlRows(sqlite3* db, const std::vector<std::string>& statements,
-                                     std::vector<std::uint8_t>& heads, std::vector<size_t>& headEnds,
-                                     std::vector<std::string>& values) {
-    heads.clear();
-    headEnds.clear();
+// What one reference read fills: a row's head, and each other column as text, in one buffer each.
+struct SRowBuffers {
+    std::vector<std::uint8_t> head;
+    std::vector<std::string> values;
+};
+
+// The reference's side: each statement prepared and stepped by SQLite alone, its columns read into the
+// buffers as a list row takes them. With `ids`, also the objects the heads name (decoded with our reader of
+// head records: only off the clock). The rows stepped; 0 when a statement does not prepare.
+template <bool kAnswer>
+[[gnu::noinline]] size_t ReadRows(sqlite3* db, const std::vector<std::string>& statements, SRowBuffers& row,
+                                  std::set<unsigned>* ids) {
+    size_t rows = 0;
     for (const std::string& sql : statements) {
         sqlite3_stmt* statement = nullptr;
         if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr) !=
             SQLITE_OK)
             return 0;
         const int columns = sqlite3_column_count(statement);
-        values.resize(static_cast<size_t>(columns));
+        if (row.values.size() < static_cast<size_t>(columns)) row.values.resize(static_cast<size_t>(columns));
         while (sqlite3_step(statement) == SQLITE_ROW) {
+            ++rows;
             const auto* head = static_cast<const std::uint8_t*>(sqlite3_column_blob(statement, 0));
-            heads.insert(heads.end(), head, head + sqlite3_column_bytes(statement, 0));
-            headEnds.push_back(heads.size());
+            row.head.assign(head, head + (head ? sqlite3_column_bytes(statement, 0) : 0));
             for (int column = 1; column < columns; ++column) {
                 const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-                values[static_cast<size_t>(column)].assign(
+                row.values[static_cast<size_t>(column)].assign(
                     text ? text : "",
                     text ? static_cast<size_t>(sqlite3_column_bytes(statement, column)) : 0);
+            }
+            if constexpr (kAnswer) {
+                CQODefArchive archive;
+                archive.ReadStream().SetBuffer(row.head.data(), row.head.size());
+                CQODefObjectInfo info;
+                if (info.Read(archive)) ids->insert(info.objectId);
             }
         }
         sqlite3_finalize(statement);
     }
-    return headEnds.size();
+    return rows;
 }
 
-// The objects the kept heads name (decoded off the clock with our reader of head records).
-std::set<unsigned> HeadIds(const std::vector<std::uint8_t>& heads, const std::vector<size_t>& headEnds) {
-    std::set<unsigned> ids;
-    size_t begin = 0;
-    for (size_t end : headEnds) {
-        CQODefArchive archive;
-        archive.ReadStream().SetBuffer(heads.data() + begin, end - begin);
-        CQODefObjectInfo info;
-        if (info.Read(archive)) ids.insert(info.objectId);
-        begin = end;
-    }
-    return ids;
-}
+// The rows the tree shows of a made-up library: every airplane with its head and the columns the tree
+// reads (the maker and the 18 ranked dimensions), and the helicopters, told by their title column, which
+// only helicopters fill there.
+const std::vector<std::string> kShownRows = {
+    "SELECT b.fHead, a.f134, a.f109, a.f113, a.f108, a.f112, a.f114, a.f110, a.f123, a.f124, a.f117, a.f116, "
+    "a.f115, a.f122, a.f120, a.f121, a.f139, a.f140, a.f118, a.f119 FROM memDB.tAttribData_1 a INNER JOIN "
+    "memDB.tObjData b ON a.fObjId = b.fObjId WHERE a.fFilter = 0",
+    "SELECT b.fHead, a.f201 FROM memDB.tAttribData_2 a INNER JOIN memDB.tObjData b ON a.fObjId = b.fObjId "
+    "WHERE a.fFilter = 0 AND a.f201 IS NOT NULL"};
 
-void BM_SelectTreeFill_VsBareSql(benchmark::State& state) {
+enum class EReference { kShownRows, kFillStatements };
+
+void RunTreeFill(benchmark::State& state, EReference reference) {
     EnsureApplication();
     RegisterObjectModelFactories();
     InstallObjectCachesAsSource();
@@ -174,62 +199,78 @@ void BM_SelectTreeFill_VsBareSql(benchmark::State& state) {
         state.SkipWithError("library does not open");
         return;
     }
-    // One tree refilled every round, as the program refills its tree: the refill frees the previous
-    // round's items and node list on the clock. The round before the loop gives the first one a tree to free
-    // and tells the reference what to run.
     CFilledTree control;
     control.ShowStandardKinds();
     control.SetBuildFilter(MakeBuildFilter());
     control.SetDisplayFilter(MakeDisplayFilter(false));
-    auto fill = [&] {
-        control.Refresh(true);
-        control.FillAll(kTreeRoot);
-    };
     sqlite3* db = GlobalSQLite().Handle();
+    // The tree's round before the loop: it gives the first timed refill a tree to free, and tells what the
+    // fill runs.
     std::string problem;
-    const std::vector<std::string> statements = StatementsRun(db, fill, problem);
-    if (statements.empty()) {
+    const std::vector<std::string> fillStatements = StatementsRun(
+        db, [&] { FillWholeTree(control); }, problem);
+    if (fillStatements.empty()) {
         state.SkipWithError(problem.c_str());
         return;
     }
+    const std::vector<std::string>& statements =
+        reference == EReference::kShownRows ? kShownRows : fillStatements;
+    SRowBuffers buffers;
+    std::set<unsigned> expected;
+    const size_t expectedRows = ReadRows<true>(db, statements, buffers, &expected);
+    if (expectedRows == 0 || ReadRows<false>(db, statements, buffers, nullptr) != expectedRows) {
+        state.SkipWithError("a reference statement did not prepare, or none gave a row");
+        return;
+    }
     double tree = 0.0, bare = 0.0;
-    std::vector<std::uint8_t> heads;
-    std::vector<size_t> headEnds;
-    std::vector<std::string> values;
-    size_t rows = 0;
-    std::set<unsigned> treeIds;
+    std::set<unsigned> shown;
     for (auto _ : state) {
         double start = ProcessSeconds();
-        fill();
+        FillWholeTree(control);
         tree += ProcessSeconds() - start;
 
         start = ProcessSeconds();
-        rows = BareSqlRows(db, statements, heads, headEnds, values);
+        const size_t rows = ReadRows<false>(db, statements, buffers, nullptr);
         bare += ProcessSeconds() - start;
-        if (rows == 0) {
-            state.SkipWithError("a statement of the fill did not prepare, or none gave a row");
+        if (rows != expectedRows) {
+            state.SkipWithError("the reference stepped another number of rows than before the loop");
             return;
         }
 
-        treeIds.clear();
-        CollectIds(control, kTreeRoot, treeIds);
+        shown.clear();
+        CollectIds(control, kTreeRoot, shown);
         // Collecting selected every object; a refill would select the last one again, which is not filling.
         control.setCurrentIndex(QModelIndex());
-        treeIds.erase(0);
-        if (treeIds != HeadIds(heads, headEnds)) {
-            state.SkipWithError("the tree and the bare SQL name different airplanes");
+        shown.erase(0);
+        if (shown != expected) {
+            state.SkipWithError("the tree shows other objects than the reference's rows name");
             return;
         }
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["statements"] = static_cast<double>(statements.size());
-    state.counters["rows"] = static_cast<double>(rows);
+    state.counters["rows"] = static_cast<double>(expectedRows);
     state.counters["tree_ms"] = 1000 * tree / n;
-    state.counters["bare_sql_ms"] = 1000 * bare / n;
+    state.counters[reference == EReference::kShownRows ? "shown_rows_ms" : "fill_sql_ms"] = 1000 * bare / n;
     state.counters["ratio"] = tree / bare;
     state.counters["tree_us_per_airplane"] = 1e6 * tree / n / count;
 }
 
+void BM_SelectTreeFill_VsShownRows(benchmark::State& state) { RunTreeFill(state, EReference::kShownRows); }
+
+void BM_SelectTreeFill_VsBareSql(benchmark::State& state) { RunTreeFill(state, EReference::kFillStatements); }
+
 }  // namespace
 
-BENCHMARK(BM_SelectTreeFill_VsBareSql)->Arg(500)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectTreeFill_VsShownRows)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectTreeFill_VsBareSql)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond);
