@@ -59,6 +59,26 @@ bool TermPasses(const SSelectObjectFilterTerm& term, std::uint64_t flags) {
     }
 }
 
+// A list taken over from the previous call of a function and handed back when the call ends, so that a
+// call made a thousand times in a row (filling every branch) allocates it about once; a call inside another
+// finds it taken and starts an empty list of its own.
+template <typename T>
+class CSpareList {
+public:
+    explicit CSpareList(std::vector<T>& spare) : m_spare(spare), m_list(std::move(spare)) { m_list.clear(); }
+    ~CSpareList() {
+        m_list.clear();
+        m_spare = std::move(m_list);
+    }
+    CSpareList(const CSpareList&) = delete;
+    CSpareList& operator=(const CSpareList&) = delete;
+    std::vector<T>& operator*() { return m_list; }
+
+private:
+    std::vector<T>& m_spare;
+    std::vector<T> m_list;
+};
+
 // The node list: node ids of one build run on from its first id, so a node's position is its id less that
 // first id; the children of a node are chained through their positions.
 constexpr size_t kNoNode = static_cast<size_t>(-1);
@@ -649,7 +669,9 @@ bool CSelectObjectTreeCtrl::FillChildItems(TreeItem item) {
     const auto valued = [](const SChild& child) {
         return child.record.kind == TreeNodeKind::kObject && child.record.sortKey != INT_MAX;
     };
-    std::vector<SChild> children;
+    static std::vector<SChild> spareChildren;
+    CSpareList<SChild> childList(spareChildren);
+    std::vector<SChild>& children = *childList;
     std::string own;
     for (size_t at = parentAt == kNoNode ? list.topFirst : list.firstChild[parentAt]; at != kNoNode;
          at = list.nextSibling[at]) {
@@ -696,7 +718,10 @@ bool CSelectObjectTreeCtrl::FillChildItems(TreeItem item) {
         int key;
         std::uint32_t at;
     };
-    std::vector<SOrder> order(children.size());
+    static std::vector<SOrder> spareOrder;
+    CSpareList<SOrder> orderList(spareOrder);
+    std::vector<SOrder>& order = *orderList;
+    order.resize(children.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = {children[i].record.sortKey, static_cast<std::uint32_t>(i)};
     const auto shown = [&](const SChild& child) {
@@ -729,7 +754,9 @@ bool CSelectObjectTreeCtrl::FillChildItems(TreeItem item) {
         return c != 0 ? c < 0 : a.at < b.at;
     };
     if (!std::is_sorted(order.begin(), order.end(), before)) std::sort(order.begin(), order.end(), before);
-    std::vector<STreeNewItem> items;
+    static std::vector<STreeNewItem> spareItems;
+    CSpareList<STreeNewItem> itemList(spareItems);
+    std::vector<STreeNewItem>& items = *itemList;
     items.reserve(children.size());
     for (const SOrder& entry : order) {
         const SChild& child = children[entry.at];
