@@ -245,8 +245,8 @@ const std::vector<std::string>& SampleTexts() {
     return texts;
 }
 
-// The widths of the sample texts, ours: a font and its metrics made for each call, as the print engine
-// measures.
+// The widths of the sample texts, ours: through the print engine's metrics, which keep each font and its
+// metrics.
 [[gnu::noinline]] void OurWidths(const IFontMetrics& metrics, const SFontSpec& font,
                                  std::vector<int>& widths) {
     for (size_t i = 0; i < SampleTexts().size(); ++i) widths[i] = metrics.TextWidth(font, SampleTexts()[i]);

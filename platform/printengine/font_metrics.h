@@ -4,8 +4,11 @@
 // output (preview, image, PDF, printer) shows the same layout.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 struct SFontSpec {
     std::string family = "Arial";
@@ -36,6 +39,34 @@ public:
     int TextWidth(const SFontSpec& font, std::string_view line) const override;
     int LineHeight(const SFontSpec& font) const override { return 4 * font.points; }
     int Ascent(const SFontSpec& font) const override { return 3 * font.points; }
+};
+
+// The answers of other metrics, kept for as long as this lives: a document measures a drawing's label when
+// it fits the drawing, again before it writes it and once more as it writes it, and a table measures each
+// cell before it writes it; each text is measured once per document. For one thread at a time.
+class CRememberedFontMetrics final : public IFontMetrics {
+public:
+    explicit CRememberedFontMetrics(std::shared_ptr<IFontMetrics> metrics) : m_metrics(std::move(metrics)) {}
+    int TextWidth(const SFontSpec& font, std::string_view line) const override;
+    int LineHeight(const SFontSpec& font) const override;
+    int Ascent(const SFontSpec& font) const override;
+
+private:
+    struct STextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+    struct SFont {
+        SFontSpec spec;
+        std::optional<int> lineHeight;
+        std::optional<int> ascent;
+        std::unordered_map<std::string, int, STextHash, std::equal_to<>> widths;
+    };
+    SFont& Remembered(const SFontSpec& font) const;
+
+    std::shared_ptr<IFontMetrics> m_metrics;
+    mutable std::vector<SFont> m_fonts;  // a document uses a handful
+    mutable size_t m_last = 0;           // the font asked for last, mostly asked for again
 };
 
 // The metrics of the installed fonts through Qt (needs a QGuiApplication).

@@ -51,7 +51,8 @@ void WrapParagraph(std::string_view paragraph, int room, const IFontMetrics& met
 }  // namespace
 
 CPrintDocument::CPrintDocument(std::shared_ptr<IFontMetrics> metrics)
-    : m_metrics(metrics ? std::move(metrics) : MakeQtFontMetrics()) {
+    : m_metrics(
+          std::make_shared<CRememberedFontMetrics>(metrics ? std::move(metrics) : MakeQtFontMetrics())) {
     m_margins = {100, 100, m_printerSetup.PageWidth() - 100, m_printerSetup.PageHeight() - 100};
     m_last = {m_margins.left, m_margins.top, m_margins.left, m_margins.top};
     m_output = {0, 0, m_printerSetup.PageWidth(), m_printerSetup.PageHeight()};

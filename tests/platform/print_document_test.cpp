@@ -4,6 +4,7 @@
 
 #include "platform/printengine/print_document.h"
 #include "platform/printengine/text_flags.h"
+#include "tests/support/counting_font_metrics.h"
 
 namespace {
 
@@ -154,6 +155,31 @@ TEST(PrintDocument, TextsWrapAlignAndCentreInCells) {
     EXPECT_EQ(items[items.size() - 2].kind, EPageItemKind::Box);
     EXPECT_EQ(items[items.size() - 2].fill, (SPageFill{true, 0xABCDEF}));
     EXPECT_FALSE(items[items.size() - 2].framed);
+}
+
+// A text measured before it is written, and written again, is measured once: its width, and its font's line
+// height and ascent, are kept for the document's life. Measuring them for each write and each measure was
+// most of a report's build.
+TEST(PrintDocument, EachTextIsMeasuredOncePerFont) {
+    const auto metrics = std::make_shared<CCountingFontMetrics>();
+    CPrintDocument doc(metrics);
+    doc.SetFont("Arial", 10);
+    doc.MeasureText(kPosMarginLeft, kPosMarginTop, "Wingspan");
+    doc.WriteTextBox(0, 0, kPosFree, kPosFree, "Wingspan");
+    doc.WriteText(0, 100, "Wingspan\nLength");
+    doc.WriteCellBox(0, 200, 500, 300, "[N B]Wingspan");
+    doc.SetFontSize(12);
+    doc.WriteText(0, 400, "Wingspan");
+    const std::map<std::tuple<int, bool, std::string>, int> once = {{{10, false, "Wingspan"}, 1},
+                                                                    {{10, false, "Length"}, 1},
+                                                                    {{10, true, "Wingspan"}, 1},
+                                                                    {{12, false, "Wingspan"}, 1}};
+    EXPECT_EQ(metrics->widths, once);
+    // Three fonts: 10 points, 10 points bold, 12 points.
+    EXPECT_EQ(metrics->lineHeights, 3);
+    EXPECT_EQ(metrics->ascents, 3);
+    // The answers are the metrics' own.
+    EXPECT_EQ(doc.Pages()[0].items.back().lines[0].width, 8 * 2 * 12);
 }
 
 TEST(PrintDocument, SavedSettingsComeBackByNumber) {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include <QBuffer>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -17,6 +19,7 @@
 #include "platform/printengine/print_document.h"
 #include "platform/printengine/print_output.h"
 #include "platform/printengine/print_preview.h"
+#include "platform/printengine/qt_text.h"
 #include "tests/support/fault_injection.h"
 #include "tests/support/file_modes.h"
 #include "tests/support/qt_app.h"
@@ -48,6 +51,37 @@ TEST(QtFontMetrics, ArialMeasuresWithArialCompatibleWidths) {
     EXPECT_NEAR(metrics->LineHeight(font), 41, 2);
     font.bold = true;
     EXPECT_GT(metrics->TextWidth(font, "abc"), metrics->TextWidth(SFontSpec{}, "abc"));
+}
+
+// The metrics keep each font and Qt's metrics of it (and drop the oldest past a few dozen): their answers
+// are those of a font and metrics made afresh for each call, in every style, before and after a font was
+// dropped.
+TEST(QtFontMetrics, KeptFontsAnswerAsFreshOnes) {
+    TestApplication();
+    const auto metrics = MakeQtFontMetrics();
+    QImage device(1, 1, QImage::Format_ARGB32);
+    device.setDotsPerMeterX(10000);
+    device.setDotsPerMeterY(10000);
+    const auto check = [&](const SFontSpec& font) {
+        const QFontMetricsF fresh(MakeQtFont(font, device.logicalDpiY()), &device);
+        for (const char* text : {"Wingspan 60.30 m", "AVAWAY", "\xc3\x9c\xc3\xa4"}) {
+            EXPECT_EQ(metrics->TextWidth(font, text),
+                      static_cast<int>(std::ceil(fresh.horizontalAdvance(QString::fromUtf8(text)))))
+                << font.points << " " << text;
+        }
+        EXPECT_EQ(metrics->LineHeight(font), static_cast<int>(std::ceil(fresh.height()))) << font.points;
+        EXPECT_EQ(metrics->Ascent(font), static_cast<int>(std::lround(fresh.ascent()))) << font.points;
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (int points = 1; points <= 80; ++points) {
+            SFontSpec font;
+            font.points = points;
+            font.bold = points % 2 == 0;
+            font.italic = points % 3 == 0;
+            font.underline = points % 5 == 0;
+            check(font);
+        }
+    }
 }
 
 TEST(PageImage, ShowsABoxAndALineWhereTheyWereDrawn) {

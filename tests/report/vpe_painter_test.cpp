@@ -9,6 +9,7 @@
 #include "geometry/entities/block_descriptor.h"
 #include "platform/printengine/print_document.h"
 #include "report/vpe_painter.h"
+#include "tests/support/counting_font_metrics.h"
 
 namespace {
 
@@ -204,6 +205,26 @@ TEST_F(PainterFixture, TextsInPointsStandInsideTheFrame) {
         // Still as large as the frame allows: the drawing with its text spans the frame on one axis.
         EXPECT_TRUE(all.Width() >= 990 || all.Height() >= 990) << all.Width() << " x " << all.Height();
     }
+}
+
+// A label sized in points is measured when the drawing is fitted, before it is written and as it is
+// written: the metrics are asked once for each of its lines, the fit's answer serving the others.
+TEST(Painter, EachLabelLineIsMeasuredOnce) {
+    const auto metrics = std::make_shared<CCountingFontMetrics>();
+    CPrintDocument document(metrics);
+    document.SetFont("Arial", 10);
+    document.StartPage();
+    CBlockDescriptor block;
+    block.AddLineXY(0, 0, 100, 100);
+    block.AddTextWithWidth({100, 50}, "Wingspan\\n60.30 m", kTextStartsAtAnchor, -12.0, 0.0);
+    block.AddTextWithWidth({0, 50}, "Length", kTextEndsAtAnchor, -12.0, 0.0);
+    CVpePainter fitted(document);
+    fitted.SetFrame(100, 100, 1100, 1100);
+    fitted.SetBlock(block);
+    EXPECT_LT(fitted.GetScale(), 10.0);  // fitted with its labels inside the frame
+    EXPECT_TRUE(fitted.Paint());
+    for (const auto& [text, times] : metrics->widths) EXPECT_EQ(times, 1) << std::get<2>(text);
+    EXPECT_EQ(metrics->widths.count({12, false, "60.30 m"}), 1u);
 }
 
 TEST_F(PainterFixture, PenFromFlagsAndPaletteColours) {
