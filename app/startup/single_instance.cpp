@@ -1,32 +1,92 @@
 #include "app/startup/single_instance.h"
 
-#include <QLocalSocket>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QTimer>
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <sys/stat.h>
+#include <string_view>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "app/startup/instance_lock.h"
+#include "archive/file_io.h"
 
 namespace {
 
 constexpr int kWaitMs = 1000;
-constexpr qint64 kMaxMessage = 16;
-constexpr qint64 kMaxAnswer = 32;
+constexpr size_t kMaxMessage = 16;
+constexpr size_t kMaxAnswer = 32;
 // Between two attempts to reach a running copy that did not answer.
 constexpr int kRetryPauseMs = 100;
+// Connections that wait for the running copy to take them (as Qt's local server kept).
+constexpr int kBacklog = 50;
 
 // The running copy's answer once it holds the id where the left form takes it. It names the id, so that a
 // peer that is not our program (one that echoes, or answers anything) is not taken for the running copy.
-QByteArray HandOverAnswer(unsigned id) { return QByteArray("taken ") + QByteArray::number(id) + '\n'; }
+std::string HandOverAnswer(unsigned id) { return "taken " + std::to_string(id) + "\n"; }
 
 int RemainingMs(const QDeadlineTimer& deadline) { return static_cast<int>(deadline.remainingTime()); }
+
+// The address of a socket path; false when the path does not fit.
+bool LocalAddress(const std::string& path, sockaddr_un& address) {
+    address = sockaddr_un{};
+    address.sun_family = AF_UNIX;
+    if (path.empty() || path.size() >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, path.data(), path.size());
+    return true;
+}
+
+std::string_view Trimmed(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// Waits until the socket is ready for `events`; false at the deadline or on an error.
+bool WaitFor(int fd, short events, const QDeadlineTimer& deadline) {
+    for (;;) {
+        pollfd wait{fd, events, 0};
+        const int ready = ::poll(&wait, 1, std::max(0, RemainingMs(deadline)));
+        if (ready > 0) return (wait.revents & events) != 0 || (wait.revents & POLLHUP) != 0;
+        if (ready == 0 || errno != EINTR) return false;
+    }
+}
+
+// A later copy connected to the running copy, until it has sent its line or is dropped. The descriptor is
+// closed after the notifier that watches it is gone.
+class CPeer final : public QObject {
+public:
+    CPeer(int fd, QObject* parent) : QObject(parent), m_fd(fd), m_read(fd, QSocketNotifier::Read) {}
+    int Fd() const { return m_fd.Get(); }
+    QSocketNotifier& Reader() { return m_read; }
+    QTimer& Silence() { return m_silence; }
+    std::string& Received() { return m_received; }
+    // Closed once the event loop is back: it may be dropped from its own notifier's signal.
+    void Drop() {
+        m_read.setEnabled(false);
+        m_silence.stop();
+        deleteLater();
+    }
+
+private:
+    CFileDescriptor m_fd;  // first: it goes last
+    QSocketNotifier m_read;
+    QTimer m_silence;
+    std::string m_received;
+};
 
 std::string PrivateFolder() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
@@ -107,8 +167,8 @@ CSingleInstance::CSingleInstance(std::string name, std::string folder)
 
 CSingleInstance::~CSingleInstance() {
     m_watch.reset();
-    if (m_server) {
-        m_server->close();
+    if (m_listener >= 0) {
+        StopListening();
         ::unlink(m_socketPath.c_str());
     }
 }
@@ -174,72 +234,117 @@ EClaim CSingleInstance::Claim(unsigned id) {
 }
 
 void CSingleInstance::Listen() {
-    m_server = std::make_unique<QLocalServer>();
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    QObject::connect(m_server.get(), &QLocalServer::newConnection, [this] { AcceptPeers(); });
-    // When accepting fails (the process out of descriptors) Qt closes the server and removes its socket,
-    // and from then on no later copy is answered; so the server is watched and listens again.
+    // When accepting fails (the process out of descriptors) the peers wait in the socket's queue, and
+    // the server waits a second before it takes them, instead of being woken for them again at once.
     m_watch = std::make_unique<QTimer>();
     QObject::connect(m_watch.get(), &QTimer::timeout, [this] {
-        if (m_server->socketDescriptor() < 0) ListenAgain();
+        if (m_listener < 0) {
+            ListenAgain();
+        } else if (m_accept && !m_accept->isEnabled()) {
+            m_accept->setEnabled(true);
+        }
     });
     m_watch->start(kWaitMs);
     ListenAgain();
 }
 
+void CSingleInstance::StopListening() {
+    m_accept.reset();  // and every peer with it
+    if (m_listener >= 0) ::close(m_listener);
+    m_listener = -1;
+}
+
 bool CSingleInstance::ListenAgain() {
-    m_server->close();
+    StopListening();
+    sockaddr_un address;
+    if (!LocalAddress(m_socketPath, address)) return false;
     ::unlink(m_socketPath.c_str());  // left behind by a copy that crashed
-    return m_server->listen(QString::fromStdString(m_socketPath));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    // Only this user may connect (the folder is closed to others as well).
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::chmod(m_socketPath.c_str(), S_IRUSR | S_IWUSR) != 0 || ::listen(fd, kBacklog) != 0) {
+        ::close(fd);
+        return false;
+    }
+    m_listener = fd;
+    m_accept = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    QObject::connect(m_accept.get(), &QSocketNotifier::activated, [this] { AcceptPeers(); });
+    return true;
 }
 
 void CSingleInstance::AcceptPeers() {
-    while (QLocalSocket* peer = m_server->nextPendingConnection()) {
+    for (;;) {
+        const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                m_accept->setEnabled(false);  // taken again on the watch's next round
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            return;
+        }
         // Peers beyond the cap are closed at once, so that connections that send nothing cannot use up
         // the descriptors; a later copy sends its line at once and is dropped only when it is slower than
         // the limit.
         if (m_peers >= m_maxPeers) {
-            peer->abort();
-            peer->deleteLater();
+            ::close(fd);
             continue;
         }
         ++m_peers;
-        QObject::connect(peer, &QObject::destroyed, m_server.get(), [this] { --m_peers; });
-        QObject::connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-        const auto drop = [peer] {
-            peer->abort();
-            peer->deleteLater();
-        };
-        auto* silence = new QTimer(peer);
-        silence->setSingleShot(true);
-        QObject::connect(silence, &QTimer::timeout, peer, drop);
-        silence->start(m_silentMs);
-        QObject::connect(peer, &QLocalSocket::readyRead, [this, peer, drop] {
-            if (peer->bytesAvailable() > kMaxMessage) return drop();
-            if (!peer->canReadLine()) return;
-            const std::string line = peer->readLine(kMaxMessage).trimmed().toStdString();
+        auto* peer = new CPeer(fd, m_accept.get());
+        QObject::connect(peer, &QObject::destroyed, [this] { --m_peers; });
+        peer->Silence().setSingleShot(true);
+        QObject::connect(&peer->Silence(), &QTimer::timeout, peer, [peer] { peer->Drop(); });
+        peer->Silence().start(m_silentMs);
+        QObject::connect(&peer->Reader(), &QSocketNotifier::activated, peer, [this, peer] {
+            std::string& received = peer->Received();
+            char buffer[kMaxMessage + 1];
+            const ssize_t n = ::recv(peer->Fd(), buffer, sizeof buffer, 0);
+            if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+            if (n <= 0) return peer->Drop();  // closed, or failed
+            received.append(buffer, static_cast<size_t>(n));
+            if (received.size() > kMaxMessage) return peer->Drop();
+            const size_t end = received.find('\n');
+            if (end == std::string::npos) return;
             // Not a copy of ours: it gets no answer and does not bring the window up.
-            const std::optional<unsigned> id = ParseHandOverId(line);
-            if (!id) return drop();
+            const std::optional<unsigned> id =
+                ParseHandOverId(std::string(Trimmed(std::string_view(received).substr(0, end))));
+            if (!id) return peer->Drop();
             if (*id != 0) HandOverWord() = *id;
-            peer->write(HandOverAnswer(*id));
-            peer->disconnectFromServer();  // once the answer is written
+            // A dozen bytes into an empty socket: written at once, or the later copy asks again.
+            const std::string answer = HandOverAnswer(*id);
+            static_cast<void>(::send(peer->Fd(), answer.data(), answer.size(), MSG_NOSIGNAL));
+            peer->Drop();
             if (m_activate) m_activate();
         });
     }
 }
 
 bool CSingleInstance::HandOver(const std::string& socketPath, unsigned id, const QDeadlineTimer& deadline) {
-    QLocalSocket socket;
-    socket.connectToServer(QString::fromStdString(socketPath));
-    if (!socket.waitForConnected(RemainingMs(deadline))) return false;
-    socket.write((std::to_string(id) + "\n").c_str());
-    if (!socket.waitForBytesWritten(RemainingMs(deadline))) return false;
+    sockaddr_un address;
+    if (!LocalAddress(socketPath, address)) return false;
+    const CFileDescriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (socket.Get() < 0) return false;
+    // A full queue (EAGAIN) or no one listening: the caller asks again.
+    if (::connect(socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        return false;
+    const std::string line = std::to_string(id) + "\n";
+    for (size_t sent = 0; sent < line.size();) {
+        if (!WaitFor(socket.Get(), POLLOUT, deadline)) return false;
+        const ssize_t n = ::send(socket.Get(), line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+        if (n <= 0) return false;
+        sent += static_cast<size_t>(n);
+    }
     // A running copy still starting reads the line only once its event loop runs, so the answer is
     // waited for until the deadline; a peer it dropped unread is closed without one.
-    while (!socket.canReadLine()) {
-        if (socket.bytesAvailable() > kMaxAnswer || !socket.waitForReadyRead(RemainingMs(deadline)))
-            return false;
+    std::string answer;
+    while (answer.find('\n') == std::string::npos) {
+        if (answer.size() > kMaxAnswer || !WaitFor(socket.Get(), POLLIN, deadline)) return false;
+        char buffer[kMaxAnswer + 1];
+        const ssize_t n = ::recv(socket.Get(), buffer, sizeof buffer, 0);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+        if (n <= 0) return false;
+        answer.append(buffer, static_cast<size_t>(n));
     }
-    return socket.readLine(kMaxAnswer) == HandOverAnswer(id);
+    return answer.substr(0, answer.find('\n') + 1) == HandOverAnswer(id);
 }

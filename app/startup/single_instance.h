@@ -17,15 +17,18 @@
 // as it is.
 //
 // The running copy keeps at most a few peers open and drops one that has not sent its line within about a
-// second, so that connections that send nothing cannot use up its descriptors; when the server fails all
-// the same (Qt closes it and removes its socket when accepting fails), it listens again. A peer whose line
-// is not a hand-over is closed unanswered.
+// second, so that connections that send nothing cannot use up its descriptors; when it cannot take a peer
+// all the same (the process is out of descriptors), it keeps its socket and tries again a second later. A
+// peer whose line is not a hand-over is closed unanswered.
+//
+// The socket is a plain local socket watched by the event loop: Qt's network module, which the program used
+// for it, brought a chain of network and security libraries that every start loaded and relocated.
 //
 // The handed-over id is kept in one word that the left form polls every 100 ms, as a second copy's id and
 // the program's own "selobj=" both arrive there; the running copy answers once the id is there.
 
 #include <QDeadlineTimer>
-#include <QLocalServer>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <atomic>
 #include <functional>
@@ -80,6 +83,7 @@ private:
     bool ChooseFolder();
     void Listen();
     bool ListenAgain();
+    void StopListening();
     void AcceptPeers();
     static bool HandOver(const std::string& socketPath, unsigned id, const QDeadlineTimer& deadline);
 
@@ -87,8 +91,9 @@ private:
     std::string m_folder;
     std::string m_socketPath;
     std::unique_ptr<CInstanceLock> m_lock;
-    std::unique_ptr<QLocalServer> m_server;
-    std::unique_ptr<QTimer> m_watch;  // after the server: it goes first
+    int m_listener = -1;                        // the listening socket, or -1
+    std::unique_ptr<QSocketNotifier> m_accept;  // its peers are the notifier's children
+    std::unique_ptr<QTimer> m_watch;            // after the server: it goes first
     std::function<void()> m_activate;
     int m_handOverWindowMs = kHandOverWindowMs;
     int m_silentMs = 1000;

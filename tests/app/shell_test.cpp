@@ -313,9 +313,10 @@ TEST_F(SingleInstanceTest, OpenPeersAreCapped) {
     EXPECT_TRUE(HandedOver(32));
 }
 
-// At the process's descriptor limit Qt's server fails to accept, closes and removes its socket; the running
-// copy listens again, so that a later copy still hands over instead of running beside it.
-TEST_F(SingleInstanceTest, TheServerListensAgainAfterItFailed) {
+// At the process's descriptor limit the running copy cannot take a waiting peer: it keeps its socket (Qt's
+// local server closed and removed it, and was listened again a second later), waits for the next round
+// instead of being woken for the same peer again at once, and hears a later copy once descriptors are free.
+TEST_F(SingleInstanceTest, AtTheDescriptorLimitTheSocketStaysAndALaterCopyIsHeardAfter) {
     CSingleInstance first("hangrel-test", m_folder);
     ASSERT_EQ(first.Claim(0), EClaim::kFirst);
     const std::string socketPath = first.SocketPath();
@@ -328,7 +329,8 @@ TEST_F(SingleInstanceTest, TheServerListensAgainAfterItFailed) {
     low.rlim_cur = static_cast<rlim_t>(highest) + 4;
     std::vector<int> taken;
     {
-        // A peer waits in the server's queue, and every descriptor left is taken.
+        // A peer waits in the server's queue, and every descriptor left is taken over two of the
+        // server's rounds.
         const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         ASSERT_GE(client, 0);
         taken.push_back(client);
@@ -336,15 +338,11 @@ TEST_F(SingleInstanceTest, TheServerListensAgainAfterItFailed) {
         ASSERT_EQ(::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
         ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
         for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
-        QElapsedTimer clock;
-        clock.start();
-        while (std::filesystem::exists(socketPath) && clock.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ProcessEventsFor(2200);
+        EXPECT_TRUE(std::filesystem::exists(socketPath));
         for (const int fd : taken) ::close(fd);
         ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &old), 0);
     }
-    ASSERT_FALSE(std::filesystem::exists(socketPath));  // the server failed as it does at the limit
-    EXPECT_TRUE(ProcessEventsUntil([&] { return std::filesystem::exists(socketPath); }, 5000));
     EXPECT_EQ(ClaimBeside("hangrel-test", m_folder, 33), EClaim::kHandedOver);
     EXPECT_TRUE(HandedOver(33));
 }
