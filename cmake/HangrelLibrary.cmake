@@ -94,3 +94,18 @@ LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;QT_QPA_PLATFORM=
 TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1 die_after_fork=0]==])\nendif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${environment}")
 endfunction()
+
+# The soname of a shared library (a file, or an imported target's file): what the loader looks for when
+# the program opens that library on first use (archive/shared_library.h) instead of linking it.
+function(hangrel_soname out library)
+    set(file ${library})
+    if(TARGET ${library})
+        get_target_property(file ${library} LOCATION)
+    endif()
+    execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${file} OUTPUT_VARIABLE dump RESULT_VARIABLE failed
+                    ERROR_QUIET)
+    if(failed OR NOT dump MATCHES "SONAME +([^ \n]+)")
+        message(FATAL_ERROR "${library}: no soname found in \"${file}\"")
+    endif()
+    set(${out} ${CMAKE_MATCH_1} PARENT_SCOPE)
+endfunction()

@@ -7,15 +7,43 @@
 #include <memory>
 #include <string_view>
 
+#include "archive/shared_library.h"
+
 namespace Qs {
 
 namespace {
 
-// libcurl's global set-up is done once, before the first handle; the first transport is made on the
-// main thread, before any hand-over thread runs.
-bool CurlReady() {
-    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    return ready;
+// libcurl, opened when a report is first handed over: the program starts without it and the network and
+// security libraries it brings.
+struct SCurl {
+    decltype(&curl_global_init) globalInit = nullptr;
+    decltype(&curl_easy_init) easyInit = nullptr;
+    decltype(&curl_easy_setopt) easySetopt = nullptr;
+    decltype(&curl_easy_perform) easyPerform = nullptr;
+    decltype(&curl_easy_getinfo) easyGetinfo = nullptr;
+    decltype(&curl_easy_cleanup) easyCleanup = nullptr;
+    decltype(&curl_slist_append) slistAppend = nullptr;
+    decltype(&curl_slist_free_all) slistFreeAll = nullptr;
+};
+
+// Null when the library or one of its functions is missing, or its global set-up failed. The set-up is
+// done once, before the first handle, on the thread of the first hand-over (libcurl sets up safely beside
+// other threads since 7.84).
+const SCurl* Curl() {
+    static const SCurl* const curl = []() -> const SCurl* {
+        static CSharedLibrary library(HANGREL_CURL_LIBRARY);
+        static SCurl c;
+        const bool bound = library.Bind(c.globalInit, "curl_global_init") &&
+                           library.Bind(c.easyInit, "curl_easy_init") &&
+                           library.Bind(c.easySetopt, "curl_easy_setopt") &&
+                           library.Bind(c.easyPerform, "curl_easy_perform") &&
+                           library.Bind(c.easyGetinfo, "curl_easy_getinfo") &&
+                           library.Bind(c.easyCleanup, "curl_easy_cleanup") &&
+                           library.Bind(c.slistAppend, "curl_slist_append") &&
+                           library.Bind(c.slistFreeAll, "curl_slist_free_all");
+        return bound && c.globalInit(CURL_GLOBAL_DEFAULT) == CURLE_OK ? &c : nullptr;
+    }();
+    return curl;
 }
 
 // The collector's answer is not needed: it is read and dropped, up to its bound. Past it the transfer
@@ -37,16 +65,14 @@ int CheckStop(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 }
 
 struct SCurlFree {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    void operator()(CURL* handle) const { Curl()->easyCleanup(handle); }
+    void operator()(curl_slist* list) const { Curl()->slistFreeAll(list); }
 };
 
 }  // namespace
 
 CHttpUsageTransport::CHttpUsageTransport(std::string address, SHttpTransportLimits limits)
-    : m_address(std::move(address)), m_limits(limits) {
-    static_cast<void>(CurlReady());
-}
+    : m_address(std::move(address)), m_limits(limits) {}
 
 bool CHttpUsageTransport::Send(const std::uint8_t* bytes, std::size_t size, const std::atomic<bool>& stop) {
     // The scheme is named: curl would otherwise guess one for a bare host name.
@@ -57,37 +83,39 @@ bool CHttpUsageTransport::Send(const std::uint8_t* bytes, std::size_t size, cons
                           [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
     };
     if (!startsWith("http://") && !startsWith("https://")) return false;
-    if (!bytes || size == 0 || stop.load() || !CurlReady()) return false;
-    std::unique_ptr<CURL, SCurlFree> curl(curl_easy_init());
+    if (!bytes || size == 0 || stop.load()) return false;
+    const SCurl* const lib = Curl();
+    if (!lib) return false;  // kept for a later start, as when the collector cannot be reached
+    std::unique_ptr<CURL, SCurlFree> curl(lib->easyInit());
     if (!curl) return false;
     std::unique_ptr<curl_slist, SCurlFree> headers(
-        curl_slist_append(nullptr, "Content-Type: application/octet-stream"));
+        lib->slistAppend(nullptr, "Content-Type: application/octet-stream"));
     // Without an answer to "Expect: 100-continue" curl would wait a second before sending the body.
-    if (headers) headers.reset(curl_slist_append(headers.release(), "Expect:"));
+    if (headers) headers.reset(lib->slistAppend(headers.release(), "Expect:"));
     if (!headers) return false;
 
     CURL* h = curl.get();
     SAnswerBound answer{m_limits.answerBytes};
-    bool set = curl_easy_setopt(h, CURLOPT_URL, m_address.c_str()) == CURLE_OK &&
-               curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
-               curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
-               curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
-               curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
-               curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
-               curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, m_limits.connectMilliseconds) == CURLE_OK &&
-               curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, m_limits.totalMilliseconds) == CURLE_OK &&
-               curl_easy_setopt(h, CURLOPT_POST, 1L) == CURLE_OK &&
-               curl_easy_setopt(h, CURLOPT_POSTFIELDS, bytes) == CURLE_OK &&
-               curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(size)) == CURLE_OK &&
-               curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK &&
-               curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, DropAnswer) == CURLE_OK &&
-               curl_easy_setopt(h, CURLOPT_WRITEDATA, &answer) == CURLE_OK &&
-               curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
-               curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, CheckStop) == CURLE_OK &&
-               curl_easy_setopt(h, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(&stop)) == CURLE_OK;
-    if (!set || curl_easy_perform(h) != CURLE_OK) return false;
+    bool set = lib->easySetopt(h, CURLOPT_URL, m_address.c_str()) == CURLE_OK &&
+               lib->easySetopt(h, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+               lib->easySetopt(h, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
+               lib->easySetopt(h, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
+               lib->easySetopt(h, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
+               lib->easySetopt(h, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+               lib->easySetopt(h, CURLOPT_CONNECTTIMEOUT_MS, m_limits.connectMilliseconds) == CURLE_OK &&
+               lib->easySetopt(h, CURLOPT_TIMEOUT_MS, m_limits.totalMilliseconds) == CURLE_OK &&
+               lib->easySetopt(h, CURLOPT_POST, 1L) == CURLE_OK &&
+               lib->easySetopt(h, CURLOPT_POSTFIELDS, bytes) == CURLE_OK &&
+               lib->easySetopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(size)) == CURLE_OK &&
+               lib->easySetopt(h, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK &&
+               lib->easySetopt(h, CURLOPT_WRITEFUNCTION, DropAnswer) == CURLE_OK &&
+               lib->easySetopt(h, CURLOPT_WRITEDATA, &answer) == CURLE_OK &&
+               lib->easySetopt(h, CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
+               lib->easySetopt(h, CURLOPT_XFERINFOFUNCTION, CheckStop) == CURLE_OK &&
+               lib->easySetopt(h, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(&stop)) == CURLE_OK;
+    if (!set || lib->easyPerform(h) != CURLE_OK) return false;
     long status = 0;
-    if (curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK) return false;
+    if (lib->easyGetinfo(h, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK) return false;
     return status >= 200 && status < 300;
 }
 

@@ -1,6 +1,7 @@
 #include "app/libupgrade/zip_package.h"
 
 #include "archive/file_io.h"
+#include "archive/shared_library.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,6 +22,55 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kMaxEntryNameLength = 1024;
+
+// libzip, opened when a package is first opened: the program starts without it (and the compression and
+// crypto libraries it brings) when no package waits, as in most sessions.
+struct SZip {
+    decltype(&zip_fdopen) fdopen = nullptr;
+    decltype(&zip_discard) discard = nullptr;
+    decltype(&zip_get_num_entries) numEntries = nullptr;
+    decltype(&zip_name_locate) nameLocate = nullptr;
+    decltype(&zip_get_name) getName = nullptr;
+    decltype(&zip_stat_init) statInit = nullptr;
+    decltype(&zip_stat_index) statIndex = nullptr;
+    decltype(&zip_compression_method_supported) compressionSupported = nullptr;
+    decltype(&zip_file_get_external_attributes) externalAttributes = nullptr;
+    decltype(&zip_fopen_index) fopenIndex = nullptr;
+    decltype(&zip_fclose) fclose = nullptr;
+    decltype(&zip_fread) fread = nullptr;
+    decltype(&zip_get_error) getError = nullptr;
+    decltype(&zip_file_get_error) fileGetError = nullptr;
+    decltype(&zip_error_code_zip) errorCode = nullptr;
+    std::string error;  // why the library could not be had
+};
+
+// Every function is bound before the first archive is opened; an open archive means they all are.
+const SZip& Zip() {
+    static const SZip zip = [] {
+        static CSharedLibrary library(HANGREL_ZIP_LIBRARY);
+        SZip z;
+        const bool bound =
+            library.Bind(z.fdopen, "zip_fdopen") && library.Bind(z.discard, "zip_discard") &&
+            library.Bind(z.numEntries, "zip_get_num_entries") &&
+            library.Bind(z.nameLocate, "zip_name_locate") && library.Bind(z.getName, "zip_get_name") &&
+            library.Bind(z.statInit, "zip_stat_init") && library.Bind(z.statIndex, "zip_stat_index") &&
+            library.Bind(z.compressionSupported, "zip_compression_method_supported") &&
+            library.Bind(z.externalAttributes, "zip_file_get_external_attributes") &&
+            library.Bind(z.fopenIndex, "zip_fopen_index") && library.Bind(z.fclose, "zip_fclose") &&
+            library.Bind(z.fread, "zip_fread") && library.Bind(z.getError, "zip_get_error") &&
+            library.Bind(z.fileGetError, "zip_file_get_error") &&
+            library.Bind(z.errorCode, "zip_error_code_zip");
+        if (!bound) z.error = library.Error();
+        return z;
+    }();
+    return zip;
+}
+
+// Closes an entry opened for reading.
+struct SZipFileClose {
+    void operator()(zip_file_t* file) const { Zip().fclose(file); }
+};
+using UZipFile = std::unique_ptr<zip_file_t, SZipFileClose>;
 
 char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -113,28 +163,30 @@ bool CZipPackage::Open(const std::string& path) {
     if (file.Get() < 0 || ::fstat(file.Get(), &info) != 0) return FailHere("cannot be opened");
     m_opened = info;
     if (!S_ISREG(info.st_mode)) return Fail("is not a file");
+    // Not the package's fault: it is offered again once the library is there.
+    if (!Zip().error.empty()) return FailHere("cannot be read: " + Zip().error);
     int error = 0;
-    m_archive = zip_fdopen(file.Get(), ZIP_CHECKCONS, &error);
+    m_archive = Zip().fdopen(file.Get(), ZIP_CHECKCONS, &error);
     if (!m_archive) return FailReading("is not a zip archive", error);
     file.Release();  // the archive owns it now
     return true;
 }
 
 void CZipPackage::Close() {
-    if (m_archive) zip_discard(m_archive);
+    if (m_archive) Zip().discard(m_archive);
     m_archive = nullptr;
 }
 
-std::int64_t CZipPackage::NumEntries() const { return m_archive ? zip_get_num_entries(m_archive, 0) : -1; }
+std::int64_t CZipPackage::NumEntries() const { return m_archive ? Zip().numEntries(m_archive, 0) : -1; }
 
 bool CZipPackage::HasEntry(const std::string& name) const {
-    return m_archive && zip_name_locate(m_archive, name.c_str(), 0) >= 0;
+    return m_archive && Zip().nameLocate(m_archive, name.c_str(), 0) >= 0;
 }
 
 bool CZipPackage::HasMatchingEntry(const std::string& pattern) const {
     const std::int64_t count = NumEntries();
     for (std::int64_t i = 0; i < count; ++i) {
-        const char* name = zip_get_name(m_archive, static_cast<zip_uint64_t>(i), 0);
+        const char* name = Zip().getName(m_archive, static_cast<zip_uint64_t>(i), 0);
         if (name && MatchesWildcard(pattern, name)) return true;
     }
     return false;
@@ -153,15 +205,15 @@ bool CZipPackage::ExtractAll(const std::string& folder, const std::function<void
 
 bool CZipPackage::StatEntry(zip_uint64_t index, SEntry& entry) {
     zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(m_archive, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) ||
+    Zip().statInit(&st);
+    if (Zip().statIndex(m_archive, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) ||
         !(st.valid & ZIP_STAT_SIZE)) {
         return Fail("an entry cannot be read");
     }
     entry = SEntry{index, st.name, st.size, false};
     entry.encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
     entry.unknownCompression =
-        (st.valid & ZIP_STAT_COMP_METHOD) && !zip_compression_method_supported(st.comp_method, 0);
+        (st.valid & ZIP_STAT_COMP_METHOD) && !Zip().compressionSupported(st.comp_method, 0);
     return true;
 }
 
@@ -170,7 +222,7 @@ bool CZipPackage::CheckEntry(SEntry& entry) {
         return Fail("entry name \"" + entry.name + "\" is refused");
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(m_archive, entry.index, 0, &system, &attributes) != 0) {
+    if (Zip().externalAttributes(m_archive, entry.index, 0, &system, &attributes) != 0) {
         return Fail("an entry cannot be read");
     }
     if (system == ZIP_OPSYS_UNIX) {
@@ -206,17 +258,16 @@ bool CZipPackage::ReadMatching(const std::string& pattern, std::size_t maxBytes,
     // The announced size is refused before anything is read, and the bytes are counted as they come, so
     // an entry that inflates past its bound costs no more than the bound.
     if (found->size > maxBytes) return Fail("\"" + found->name + "\" is larger than allowed");
-    const std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> in(zip_fopen_index(m_archive, found->index, 0),
-                                                               zip_fclose);
+    const UZipFile in(Zip().fopenIndex(m_archive, found->index, 0));
     if (!in)
         return FailReading("\"" + found->name + "\" cannot be read",
-                           zip_error_code_zip(zip_get_error(m_archive)));
+                           Zip().errorCode(Zip().getError(m_archive)));
     std::vector<char> buffer(std::min<std::size_t>(maxBytes + 1, 1 << 16));
     while (true) {
-        const zip_int64_t n = zip_fread(in.get(), buffer.data(), buffer.size());
+        const zip_int64_t n = Zip().fread(in.get(), buffer.data(), buffer.size());
         if (n < 0)
             return FailReading("\"" + found->name + "\" is damaged",
-                               zip_error_code_zip(zip_file_get_error(in.get())));
+                               Zip().errorCode(Zip().fileGetError(in.get())));
         if (n == 0) break;
         if (static_cast<zip_uint64_t>(n) > found->size - bytes.size()) {
             bytes.clear();
@@ -273,17 +324,16 @@ bool CZipPackage::Extract(const std::string& folder, const std::function<bool(co
         if (entry.isFolder) continue;
         CFileDescriptor out(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
         if (out.Get() < 0) return FailHere("\"" + entry.name + "\" cannot be created");
-        const std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> in(zip_fopen_index(m_archive, entry.index, 0),
-                                                                   zip_fclose);
+        const UZipFile in(Zip().fopenIndex(m_archive, entry.index, 0));
         if (!in)
             return FailReading("\"" + entry.name + "\" cannot be read",
-                               zip_error_code_zip(zip_get_error(m_archive)));
+                               Zip().errorCode(Zip().getError(m_archive)));
         zip_uint64_t written = 0;
         while (true) {
-            const zip_int64_t n = zip_fread(in.get(), buffer.data(), buffer.size());
+            const zip_int64_t n = Zip().fread(in.get(), buffer.data(), buffer.size());
             if (n < 0)
                 return FailReading("\"" + entry.name + "\" is damaged",
-                                   zip_error_code_zip(zip_file_get_error(in.get())));
+                                   Zip().errorCode(Zip().fileGetError(in.get())));
             if (n == 0) break;
             written += static_cast<zip_uint64_t>(n);
             if (written > entry.size) return Fail("\"" + entry.name + "\" holds more than it announces");

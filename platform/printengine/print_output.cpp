@@ -10,19 +10,75 @@
 #include <QPrinter>
 #include <QString>
 
-#include <qpdf/Buffer.hh>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFObjectHandle.hh>
-#include <qpdf/QPDFWriter.hh>
+#include <qpdf/qpdf-c.h>
 
 #include <algorithm>
-#include <exception>
 #include <vector>
 
 #include "archive/file_io.h"
+#include "archive/shared_library.h"
 #include "platform/printengine/qt_text.h"
 
 namespace {
+
+// qpdf, opened when a PDF is first finished: the program starts without it and the TLS libraries it
+// brings. Its C interface, which a library opened by name can be called through.
+struct SQpdf {
+    decltype(&qpdf_init) init = nullptr;
+    decltype(&qpdf_cleanup) cleanup = nullptr;
+    decltype(&qpdf_silence_errors) silenceErrors = nullptr;
+    decltype(&qpdf_set_suppress_warnings) suppressWarnings = nullptr;
+    decltype(&qpdf_has_error) hasError = nullptr;
+    decltype(&qpdf_get_error) getError = nullptr;
+    decltype(&qpdf_get_error_full_text) errorText = nullptr;
+    decltype(&qpdf_read_memory) readMemory = nullptr;
+    decltype(&qpdf_get_trailer) trailer = nullptr;
+    decltype(&qpdf_oh_get_key) getKey = nullptr;
+    decltype(&qpdf_oh_is_dictionary) isDictionary = nullptr;
+    decltype(&qpdf_oh_new_dictionary) newDictionary = nullptr;
+    decltype(&qpdf_make_indirect_object) makeIndirect = nullptr;
+    decltype(&qpdf_oh_replace_key) replaceKey = nullptr;
+    decltype(&qpdf_oh_new_unicode_string) newUnicodeString = nullptr;
+    decltype(&qpdf_init_write_memory) initWriteMemory = nullptr;
+    decltype(&qpdf_set_object_stream_mode) objectStreamMode = nullptr;
+    decltype(&qpdf_set_decode_level) decodeLevel = nullptr;
+    decltype(&qpdf_set_minimum_pdf_version) minimumVersion = nullptr;
+    decltype(&qpdf_set_r3_encryption_parameters_insecure) r3Encryption = nullptr;
+    decltype(&qpdf_write) write = nullptr;
+    decltype(&qpdf_get_buffer_length) bufferLength = nullptr;
+    decltype(&qpdf_get_buffer) buffer = nullptr;
+    std::string error;  // why the library could not be had
+};
+
+const SQpdf& Qpdf() {
+    static const SQpdf qpdf = [] {
+        static CSharedLibrary library(HANGREL_QPDF_LIBRARY);
+        SQpdf q;
+        const bool bound =
+            library.Bind(q.init, "qpdf_init") && library.Bind(q.cleanup, "qpdf_cleanup") &&
+            library.Bind(q.silenceErrors, "qpdf_silence_errors") &&
+            library.Bind(q.suppressWarnings, "qpdf_set_suppress_warnings") &&
+            library.Bind(q.hasError, "qpdf_has_error") && library.Bind(q.getError, "qpdf_get_error") &&
+            library.Bind(q.errorText, "qpdf_get_error_full_text") &&
+            library.Bind(q.readMemory, "qpdf_read_memory") && library.Bind(q.trailer, "qpdf_get_trailer") &&
+            library.Bind(q.getKey, "qpdf_oh_get_key") &&
+            library.Bind(q.isDictionary, "qpdf_oh_is_dictionary") &&
+            library.Bind(q.newDictionary, "qpdf_oh_new_dictionary") &&
+            library.Bind(q.makeIndirect, "qpdf_make_indirect_object") &&
+            library.Bind(q.replaceKey, "qpdf_oh_replace_key") &&
+            library.Bind(q.newUnicodeString, "qpdf_oh_new_unicode_string") &&
+            library.Bind(q.initWriteMemory, "qpdf_init_write_memory") &&
+            library.Bind(q.objectStreamMode, "qpdf_set_object_stream_mode") &&
+            library.Bind(q.decodeLevel, "qpdf_set_decode_level") &&
+            library.Bind(q.minimumVersion, "qpdf_set_minimum_pdf_version") &&
+            library.Bind(q.r3Encryption, "qpdf_set_r3_encryption_parameters_insecure") &&
+            library.Bind(q.write, "qpdf_write") && library.Bind(q.bufferLength, "qpdf_get_buffer_length") &&
+            library.Bind(q.buffer, "qpdf_get_buffer");
+        if (!bound) q.error = library.Error();
+        return q;
+    }();
+    return qpdf;
+}
 
 // A picture's pixels. Decoding costs far more than drawing (the footer logo: about 0.6 ms against 6 us),
 // and every paint of a page replays its pictures: the last few decoded are kept, per thread (pages may be
@@ -239,45 +295,60 @@ bool RenderPdf(const CPrintDocument& document, std::vector<char>& pdf, std::stri
 bool SecurePdf(const SPdfOptions& options, const std::vector<char>& in, std::vector<char>& out,
                std::string& error) {
     out.clear();
-    try {
-        QPDF pdf;
-        pdf.setSuppressWarnings(true);
-        pdf.processMemoryFile("report.pdf", in.data(), in.size());
-        QPDFObjectHandle trailer = pdf.getTrailer();
-        QPDFObjectHandle info = trailer.getKey("/Info");
-        if (!info.isDictionary()) {
-            info = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
-            trailer.replaceKey("/Info", info);
-        }
-        info.replaceKey("/Author", QPDFObjectHandle::newUnicodeString(options.author));
-        info.replaceKey("/Creator", QPDFObjectHandle::newUnicodeString(options.creator));
-
-        QPDFWriter writer(pdf);
-        writer.setOutputMemory();
-        writer.setObjectStreamMode(qpdf_o_disable);
-        // Qt's streams are compressed already: pass them through instead of inflating and deflating
-        // them again.
-        writer.setDecodeLevel(qpdf_dl_none);
-        const std::string version =
-            std::to_string(options.version / 1000) + "." + std::to_string(options.version / 100 % 10);
-        writer.setMinimumPDFVersion(version);
-        if (options.encrypt) {
-            const uint32_t p = options.permissions;
-            const qpdf_r3_print_e print =
-                (p & 4u) ? ((p & 2048u) ? qpdf_r3p_full : qpdf_r3p_low) : qpdf_r3p_none;
-            writer.setR3EncryptionParametersInsecure("", options.ownerPassword.c_str(), (p & 512u) != 0,
-                                                     (p & 16u) != 0, (p & 1024u) != 0, (p & 32u) != 0,
-                                                     (p & 256u) != 0, (p & 8u) != 0, print);
-        }
-        writer.write();
-        const std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
-        const char* data = reinterpret_cast<const char*>(buffer->getBuffer());
-        out.assign(data, data + buffer->getSize());
-        return true;
-    } catch (const std::exception& e) {
-        error = std::string("The PDF could not be finished: ") + e.what();
+    const SQpdf& q = Qpdf();
+    if (!q.error.empty()) {
+        error = "The PDF could not be finished: " + q.error;
         return false;
     }
+    qpdf_data pdf = q.init();
+    if (!pdf) {
+        error = "The PDF could not be finished: out of memory";
+        return false;
+    }
+    // Failures are asked for after each step, never printed by the library.
+    q.silenceErrors(pdf);
+    q.suppressWarnings(pdf, QPDF_TRUE);
+    const auto failed = [&] {
+        if (!q.hasError(pdf)) return false;
+        const char* why = q.errorText(pdf, q.getError(pdf));
+        error = std::string("The PDF could not be finished: ") + (why ? why : "unknown error");
+        return true;
+    };
+    bool done = false;
+    if ((q.readMemory(pdf, "report.pdf", in.data(), in.size(), nullptr) & QPDF_ERRORS) == 0) {
+        const qpdf_oh trailer = q.trailer(pdf);
+        qpdf_oh info = q.getKey(pdf, trailer, "/Info");
+        if (!q.isDictionary(pdf, info)) {
+            info = q.makeIndirect(pdf, q.newDictionary(pdf));
+            q.replaceKey(pdf, trailer, "/Info", info);
+        }
+        q.replaceKey(pdf, info, "/Author", q.newUnicodeString(pdf, options.author.c_str()));
+        q.replaceKey(pdf, info, "/Creator", q.newUnicodeString(pdf, options.creator.c_str()));
+        if (!failed() && (q.initWriteMemory(pdf) & QPDF_ERRORS) == 0) {
+            q.objectStreamMode(pdf, qpdf_o_disable);
+            // Qt's streams are compressed already: pass them through instead of inflating and deflating
+            // them again.
+            q.decodeLevel(pdf, qpdf_dl_none);
+            const std::string version =
+                std::to_string(options.version / 1000) + "." + std::to_string(options.version / 100 % 10);
+            q.minimumVersion(pdf, version.c_str());
+            if (options.encrypt) {
+                const uint32_t p = options.permissions;
+                const qpdf_r3_print_e print =
+                    (p & 4u) ? ((p & 2048u) ? qpdf_r3p_full : qpdf_r3p_low) : qpdf_r3p_none;
+                q.r3Encryption(pdf, "", options.ownerPassword.c_str(), (p & 512u) != 0, (p & 16u) != 0,
+                               (p & 1024u) != 0, (p & 32u) != 0, (p & 256u) != 0, (p & 8u) != 0, print);
+            }
+            if (!failed() && (q.write(pdf) & QPDF_ERRORS) == 0) {
+                const auto* data = reinterpret_cast<const char*>(q.buffer(pdf));
+                out.assign(data, data + q.bufferLength(pdf));
+                done = true;
+            }
+        }
+    }
+    if (!done && error.empty() && !failed()) error = "The PDF could not be finished";
+    q.cleanup(&pdf);
+    return done;
 }
 
 bool WritePdf(const CPrintDocument& document, const std::string& path, std::string& error) {

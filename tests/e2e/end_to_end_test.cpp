@@ -316,4 +316,23 @@ TEST(EndToEnd, TheProgramStartsAndPaintsItsFirstPage) {
     EXPECT_EQ(program.readAllStandardOutput().toStdString(), "painted\n");
 }
 
+// The program starts without the libraries that only some commands use, which it opens when a command
+// first needs them: Qt's network module, the HTTP, PDF and zip libraries and the security libraries they
+// bring. Loaded and relocated at every start they were a third of the libraries the program loaded.
+TEST(EndToEnd, TheProgramStartsWithoutTheLibrariesOnlySomeCommandsUse) {
+    QProcess loader;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The loader lists what it loads for the program and ends it before it runs.
+    environment.insert("LD_TRACE_LOADED_OBJECTS", "1");
+    loader.setProcessEnvironment(environment);
+    loader.start(HANGREL_PROGRAM, {});
+    ASSERT_TRUE(loader.waitForFinished(60000));
+    const std::string loaded = loader.readAllStandardOutput().toStdString();
+    ASSERT_NE(loaded.find("libQt6Widgets.so"), std::string::npos) << loaded;
+    for (const char* library : {"libQt6Network.so", "libcurl.so", "libqpdf.so", "libzip.so", "libgnutls.so",
+                                "libssl.so", "libcrypto.so", "libkrb5.so", "libldap"}) {
+        EXPECT_EQ(loaded.find(library), std::string::npos) << library << " is loaded at the start";
+    }
+}
+
 }  // namespace
