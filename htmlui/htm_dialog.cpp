@@ -10,6 +10,7 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
+#include <QResource>
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
@@ -96,19 +97,29 @@ constexpr SButtonName kButtonNames[] = {
     {"HELP", CHTMDialog::IdHelp},
 };
 
+// Names come from pages: no path may be formed from them.
+bool IsPlainResourceName(const std::string& s) {
+    return !s.empty() && s.size() <= 259 && s.find('/') == std::string::npos &&
+           s.find('\\') == std::string::npos && s.find("..") == std::string::npos;
+}
+
 }  // namespace
 
 std::optional<std::string> HtmLoadResource(const std::string& name, const std::string& type) {
-    // Names come from pages: no path may be formed from them.
-    auto plain = [](const std::string& s) {
-        return !s.empty() && s.size() <= 259 && s.find('/') == std::string::npos &&
-               s.find('\\') == std::string::npos && s.find("..") == std::string::npos;
-    };
-    if (!plain(name) || !plain(type)) return std::nullopt;
+    if (!IsPlainResourceName(name) || !IsPlainResourceName(type)) return std::nullopt;
     QString upperType = QString::fromStdString(type).toUpper();
     QFile file(":/res/" + upperType + "/" + QString::fromStdString(name));
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     return file.readAll().toStdString();
+}
+
+std::optional<std::string_view> HtmStoredPixels(const std::string& name, const std::string& type) {
+    if (!IsPlainResourceName(name) || !IsPlainResourceName(type)) return std::nullopt;
+    const QResource pixels(":/res/PIXELS/" + QString::fromStdString(type).toUpper() + "/" +
+                           QString::fromStdString(name));
+    if (!pixels.isValid() || pixels.compressionAlgorithm() != QResource::NoCompression || !pixels.data())
+        return std::nullopt;
+    return std::string_view(reinterpret_cast<const char*>(pixels.data()), static_cast<size_t>(pixels.size()));
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -886,6 +897,11 @@ SHtmlResource CHTMDialog::LoadData(const std::string& requested) {
         std::string t = name.substr(dot + 1);
         name.resize(dot);
         if (!HtmlEqualNoCase(t, "HTML")) type = t;
+    }
+    if (const auto pixels = HtmStoredPixels(name, type)) {
+        answer.answer = SHtmlResource::EAnswer::Stored;
+        answer.stored = *pixels;
+        return answer;
     }
     auto data = HtmLoadResource(name, type);
     if (!data) return answer;  // left to the engine

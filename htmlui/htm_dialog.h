@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "htmlui/htm_ctrl.h"
@@ -228,3 +229,7 @@ private:
 // Reads an HTML resource of the program by name ("HTM_CTRL_COMMON") or id ("#101"), or a resource of
 // another type ("ABOUT" of type "CMDICONS"); nullopt when there is none.
 std::optional<std::string> HtmLoadResource(const std::string& name, const std::string& type = "HTML");
+// The ready pixels made from a picture resource when the program was built (":/res/PIXELS/<TYPE>/<name>",
+// resources/CMakeLists.txt), viewed where they lie in the program; none for a picture without them. The
+// pages draw them in place of the picture: the same pixels, nothing to decode.
+std::optional<std::string_view> HtmStoredPixels(const std::string& name, const std::string& type);

@@ -651,10 +651,16 @@ CHtmlElement CHtmlDocument::ElementFromId(uint64_t id) const {
 }
 
 std::optional<std::string> CHtmlDocument::LoadResource(const std::string& uri, EHtmlResourceKind kind) {
+    SHtmlResource r = FetchResource(uri, kind);
+    if (r.answer == SHtmlResource::EAnswer::Data) return std::move(r.data);
+    if (r.answer == SHtmlResource::EAnswer::Stored) return std::string(r.stored);
+    return std::nullopt;
+}
+
+SHtmlResource CHtmlDocument::FetchResource(const std::string& uri, EHtmlResourceKind kind) {
     if (m_resourceHost) {
         SHtmlResource r = m_resourceHost(uri, kind);
-        if (r.answer == SHtmlResource::EAnswer::Data) return std::move(r.data);
-        if (r.answer == SHtmlResource::EAnswer::Discard) return std::nullopt;
+        if (r.answer != SHtmlResource::EAnswer::NotSupplied) return r;
     }
     // Only what is compiled into the program; pages never reach files or the network.
     std::string path;
@@ -663,15 +669,21 @@ std::optional<std::string> CHtmlDocument::LoadResource(const std::string& uri, E
     } else if (uri.rfind("qrc:/", 0) == 0) {
         path = uri.substr(3);
     }
+    SHtmlResource found;
     if (!path.empty() && path.find("..") == std::string::npos) {
         QFile file(QString::fromStdString(path));
-        if (file.open(QIODevice::ReadOnly)) return file.readAll().toStdString();
+        if (file.open(QIODevice::ReadOnly)) {
+            found.answer = SHtmlResource::EAnswer::Data;
+            found.data = file.readAll().toStdString();
+            return found;
+        }
     }
     if (std::find(m_refused.begin(), m_refused.end(), uri) == m_refused.end() && m_refused.size() < 256) {
         m_refused.push_back(uri);
         qWarning("HTML page resource refused: %s", uri.c_str());
     }
-    return std::nullopt;
+    found.answer = SHtmlResource::EAnswer::Discard;
+    return found;
 }
 
 void CHtmlDocument::RequestRepaint() {

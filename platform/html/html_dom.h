@@ -164,10 +164,12 @@ private:
     std::shared_ptr<CHtmlNode> m_node;
 };
 
-// How the document answers a request for a resource (a style sheet, an image).
+// How the document answers a request for a resource (a style sheet, an image). Stored: bytes compiled into
+// the program, which last as long as it and are used where they lie instead of copied.
 struct SHtmlResource {
-    enum class EAnswer { Data, Discard, NotSupplied } answer = EAnswer::NotSupplied;
+    enum class EAnswer { Data, Stored, Discard, NotSupplied } answer = EAnswer::NotSupplied;
     std::string data;
+    std::string_view stored;
 };
 enum class EHtmlResourceKind { StyleSheet, Image };
 
@@ -189,6 +191,9 @@ public:
     using ResourceHost = std::function<SHtmlResource(const std::string& uri, EHtmlResourceKind)>;
     void SetResourceHost(ResourceHost host) { m_resourceHost = std::move(host); }
     std::optional<std::string> LoadResource(const std::string& uri, EHtmlResourceKind kind);
+    // The same resource as the host or the program's resources give it: Data, Stored, or Discard when there
+    // is none.
+    SHtmlResource FetchResource(const std::string& uri, EHtmlResourceKind kind);
 
     // Changes since the last layout; the renderer reads and clears it.
     uint64_t Generation() const { return m_generation; }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/html/html_node.h"
+#include "platform/html/html_picture.h"
 
 namespace {
 
@@ -120,13 +121,10 @@ public:
     const QImage* Image(const std::string& src) {
         auto it = m_images.find(src);
         if (it == m_images.end()) {
+            const SHtmlResource found = m_doc.FetchResource(src, EHtmlResourceKind::Image);
             QImage img;
-            if (auto data = m_doc.LoadResource(src, EHtmlResourceKind::Image)) {
-                // Pictures larger than any dialog are not decoded (a resource is not trusted to be small).
-                QByteArray bytes = QByteArray::fromStdString(*data);
-                img.loadFromData(bytes);
-                if (img.width() > 8192 || img.height() > 8192) img = QImage();
-            }
+            if (found.answer == SHtmlResource::EAnswer::Stored) img = DecodeHtmlPicture(found.stored, true);
+            if (found.answer == SHtmlResource::EAnswer::Data) img = DecodeHtmlPicture(found.data, false);
             it = m_images.emplace(src, img).first;
         }
         return it->second.isNull() ? nullptr : &it->second;

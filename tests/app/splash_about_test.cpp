@@ -16,6 +16,7 @@
 #include "library/object_caches.h"
 #include "library/object_library_reader.h"
 #include "objmodel/class_factories.h"
+#include "platform/html/html_picture.h"
 #include "platform/html/html_view.h"
 #include "settings/product_registry.h"
 #include "tests/support/qt_app.h"
@@ -109,6 +110,23 @@ TEST(Splash, ShowsItselfWhenMadeAndClosesWhenItGoes) {
             EXPECT_NE(shot.pixelColor(corner), QColor(Qt::white)) << corner.x();
     }
     EXPECT_TRUE(window.isNull());
+}
+
+// The splash draws its picture from the pixels made of it when the program was built, where they lie in the
+// program (decoding the PNG was a tenth of the start's work), and shows the PNG's own pixels.
+TEST(Splash, DrawsThePicturesPixelsWithoutDecodingIt) {
+    TestApplication();
+    const std::optional<std::string_view> stored = HtmStoredPixels("IMG_LOADHGR", "PNG");
+    ASSERT_TRUE(stored);
+    const QImage pixels = DecodeHtmlPicture(*stored, true);
+    EXPECT_EQ(reinterpret_cast<const char*>(pixels.constBits()), stored->data() + 24);  // not copied
+    const QImage png(":/res/PNG/IMG_LOADHGR", "PNG");
+    ASSERT_EQ(png.size(), QSize(720, 392));
+    EXPECT_EQ(pixels, png.convertToFormat(pixels.format()));
+    CHTMHGRSplash splash;
+    const QImage shot = splash.Window()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // Above the version line the window shows the picture as it is.
+    EXPECT_EQ(shot.copy(0, 0, 720, 340), png.convertToFormat(QImage::Format_RGB32).copy(0, 0, 720, 340));
 }
 
 TEST(HtmDialogHgr, ProductPlaceholderInAnyCase) {

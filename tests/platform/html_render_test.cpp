@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QImage>
 #include <QMouseEvent>
+#include <string_view>
 
+#include "platform/html/html_picture.h"
 #include "platform/html/html_view.h"
 #include "tests/support/qt_app.h"
 
@@ -153,3 +156,75 @@ body { margin: 0; }
 }
 
 }  // namespace
+
+namespace {
+
+// A picture with every pixel different, opaque or with see-through pixels.
+QImage Pattern(bool transparent) {
+    QImage picture(37, 23, transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgba(x * 7, y * 11, (x * y) & 0xFF, transparent ? (x * 13) & 0xFF : 255));
+    return picture;
+}
+
+}  // namespace
+
+// Ready pixels give back the picture's pixels exactly, drawn as Qt draws them; stored in the program they
+// are used where they lie, copied otherwise.
+TEST(HtmlPicture, ReadyPixelsGiveThePicturesOwnPixels) {
+    TestApplication();
+    for (const bool transparent : {false, true}) {
+        const QImage picture = Pattern(transparent);
+        const QByteArray pixels = EncodeReadyPixels(picture);
+        // Copied into memory of its own: the rows in it are 32-bit aligned wherever the copy lies.
+        const QByteArray aligned(pixels.constData(), pixels.size());
+        const std::string_view bytes(aligned.constData(), static_cast<size_t>(aligned.size()));
+        const QImage stored = DecodeHtmlPicture(bytes, true);
+        const QImage copied = DecodeHtmlPicture(bytes, false);
+        const QImage::Format format =
+            transparent ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+        EXPECT_EQ(stored.format(), format);
+        EXPECT_EQ(stored, picture.convertToFormat(format)) << transparent;
+        EXPECT_EQ(copied, stored);
+        EXPECT_EQ(reinterpret_cast<const char*>(stored.constBits()), aligned.constData() + 24);
+        EXPECT_NE(reinterpret_cast<const char*>(copied.constBits()), aligned.constData() + 24);
+    }
+    // Other pictures are read as before.
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(Pattern(false).save(&buffer, "PNG"));
+    EXPECT_EQ(DecodeHtmlPicture(std::string_view(png.constData(), static_cast<size_t>(png.size())), true),
+              Pattern(false));
+}
+
+// Pixels whose header does not match their bytes, or that announce more than any dialog shows, give no
+// picture: nothing beyond the bytes is read.
+TEST(HtmlPicture, DamagedReadyPixelsGiveNone) {
+    TestApplication();
+    const QByteArray good = EncodeReadyPixels(Pattern(false));
+    const auto word = [](QByteArray bytes, int at, uint32_t value) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"cut short", good.left(good.size() - 1)},
+        {"longer than announced", good + QByteArray(4, '\0')},
+        {"header only", good.left(24)},
+        {"no width", word(good, 8, 0)},
+        {"wider than any dialog", word(good, 8, 9000)},
+        {"an unknown pixel format", word(good, 16, QImage::Format_Indexed8)},
+        {"the reserved word used", word(good, 20, 1)},
+    };
+    for (const auto& c : cases) {
+        const QByteArray copy(c.bytes.constData(), c.bytes.size());
+        EXPECT_TRUE(
+            DecodeHtmlPicture(std::string_view(copy.constData(), static_cast<size_t>(copy.size())), true)
+                .isNull())
+            << c.what;
+    }
+}
