@@ -7,12 +7,15 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QProxyStyle>
 #include <QTabBar>
 #include <QTimerEvent>
 #include <QToolButton>
 
 #include "app/frame/tt_combo_box.h"
+#include "htmlui/htm_dialog.h"
+#include "platform/printengine/picture_read.h"
 
 namespace {
 
@@ -171,8 +174,9 @@ bool CTopBar::SearchBoxHasFocus() const {
 void CTopBar::LayoutTopBar() {
     // The letter stays as the button's text where the icon cannot be loaded: the button must not go blank.
     if (m_historyButton->icon().isNull()) {
-        const QIcon icon(":/res/ICON/#140");
-        if (!icon.availableSizes().isEmpty()) m_historyButton->setIcon(icon);
+        const std::optional<std::string> bytes = HtmLoadResource("#140", "ICON");
+        const QImage picture = bytes ? ReadPicture(bytes->data(), bytes->size()) : QImage();
+        if (!picture.isNull()) m_historyButton->setIcon(QIcon(QPixmap::fromImage(picture)));
     }
     m_tabs->setGeometry(0, 0, width(), m_tabs->sizeHint().height());
     const int rowTop = m_tabs->height() + 3;

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
-#include <QImage>
 #include <QTimer>
 #include <QUrl>
 #include <cstdio>
@@ -24,6 +23,7 @@
 #include "calc/lower_layers.h"
 #include "drawing/factories/cad_factories.h"
 #include "library/object_library_reader.h"
+#include "platform/printengine/picture_read.h"
 #include "platform/printengine/print_document.h"
 #include "platform/printengine/print_preview.h"
 #include "platform/registry/registry_store.h"
@@ -41,17 +41,19 @@ constexpr char kInstallationHelpFile[] = "installation.chm";
 // For tests only: the program quits with success once the first preview has been painted.
 constexpr char kQuitAfterPaintVariable[] = "HANGREL_QUIT_AFTER_FIRST_PAINT";
 
-// The footer's logo, read from the program's resources once; null (no logo) when it cannot be read.
+// The footer's logo, read from the program's resources once; null (no logo) when it cannot be read. Its
+// size comes from the picture's header: the pages keep it encoded, and decoding it here as well cost the
+// start as much again as the preview's own decoding.
 std::shared_ptr<const SPagePicture> ReportLogo() {
     static const std::shared_ptr<const SPagePicture> logo = []() -> std::shared_ptr<const SPagePicture> {
         QFile file(":/res/PNG/#141");
         if (!file.open(QIODevice::ReadOnly)) return nullptr;
         const QByteArray bytes = file.readAll();
-        const QImage image = QImage::fromData(bytes);
-        if (image.isNull()) return nullptr;
+        const QSize size = ReadPictureSize(bytes.constData(), static_cast<size_t>(bytes.size()));
+        if (size.isEmpty()) return nullptr;
         auto picture = std::make_shared<SPagePicture>();
-        picture->widthPixels = image.width();
-        picture->heightPixels = image.height();
+        picture->widthPixels = size.width();
+        picture->heightPixels = size.height();
         picture->encoded.assign(bytes.begin(), bytes.end());
         return picture;
     }();

@@ -17,6 +17,7 @@
 
 #include "archive/file_io.h"
 #include "archive/shared_library.h"
+#include "platform/printengine/picture_read.h"
 #include "platform/printengine/qt_text.h"
 
 namespace {
@@ -92,9 +93,7 @@ const QImage& DecodedPicture(const SPagePicture& picture) {
     thread_local std::vector<SDecoded> recent;
     for (const SDecoded& decoded : recent)
         if (decoded.encoded == picture.encoded) return decoded.image;
-    QImage image;
-    if (!image.loadFromData(picture.encoded.data(), static_cast<int>(picture.encoded.size())))
-        image = QImage();
+    QImage image = ReadPicture(picture.encoded.data(), picture.encoded.size());
     constexpr size_t kKept = 4;
     if (recent.size() == kKept) recent.erase(recent.begin());
     recent.push_back({picture.encoded, std::move(image)});

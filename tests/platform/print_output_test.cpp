@@ -16,6 +16,7 @@
 #include <QScreen>
 
 #include "platform/printengine/font_metrics.h"
+#include "platform/printengine/picture_read.h"
 #include "platform/printengine/print_document.h"
 #include "platform/printengine/print_output.h"
 #include "platform/printengine/print_preview.h"
@@ -82,6 +83,31 @@ TEST(QtFontMetrics, KeptFontsAnswerAsFreshOnes) {
             check(font);
         }
     }
+}
+
+// A PNG is read by Qt's PNG reader alone, other pictures as Qt finds their format: the same pixels and size
+// as Qt reads; bytes that hold no picture give none.
+TEST(PictureRead, ReadsAsQtDoes) {
+    TestApplication();
+    QImage picture(19, 7, QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgba(x * 13, y * 31, x * y, 100 + x));
+    for (const char* format : {"PNG", "BMP"}) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(picture.save(&buffer, format));
+        const QImage read = ReadPicture(bytes.constData(), static_cast<size_t>(bytes.size()));
+        EXPECT_EQ(read, QImage::fromData(bytes)) << format;
+        EXPECT_FALSE(read.isNull()) << format;
+        EXPECT_EQ(ReadPictureSize(bytes.constData(), static_cast<size_t>(bytes.size())), QSize(19, 7))
+            << format;
+        // Cut short after the signature: no picture.
+        EXPECT_TRUE(ReadPicture(bytes.constData(), 12).isNull()) << format;
+    }
+    EXPECT_TRUE(ReadPicture("not a picture", 13).isNull());
+    EXPECT_TRUE(ReadPictureSize("not a picture", 13).isEmpty());
 }
 
 TEST(PageImage, ShowsABoxAndALineWhereTheyWereDrawn) {
