@@ -5,6 +5,7 @@
 #include <QMetaObject>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWindow>
 
 // The view's window on the tree's items: an index carries its item's place, so every question the view
 // asks is answered from the arrays without a search.
@@ -268,7 +269,12 @@ void CWaitingTreeCtrl::FillPendingItem() {
     OnWaitAnimationStart(m_waitItem);
     StartAnimation();
     setUpdatesEnabled(false);
-    if (isVisible()) {
+    // Only what is on screen is kept: before its window is first shown (the start fills the tree right
+    // after the frame is shown, before the window system shows it) there is nothing to keep, and
+    // rendering the tree into a picture of its own cost the start 1.5 million instructions and 220 page
+    // faults.
+    const QWindow* shown = window()->windowHandle();
+    if (isVisible() && shown && shown->isExposed()) {
         m_snapshot = viewport()->grab();
         m_snapshotValid = true;
     }

@@ -6,6 +6,9 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
 #include <fstream>
 #include <json/json.h>
 
@@ -185,6 +188,38 @@ TEST_F(SelectObjectTreeTest, ListsMakersTitlesAndRankingsInOrder) {
                     ->match(tree.model()->index(0, 0), Qt::DisplayRole, QString("Loading..."), -1,
                             Qt::MatchExactly | Qt::MatchRecursive)
                     .isEmpty());
+}
+
+// A tree in a window that the window system has not shown yet takes no picture of itself for the fill: there
+// is nothing on screen to keep, and rendering it cost the program's start a picture of the tree. Once the
+// window is shown, a fill keeps what the tree showed.
+TEST_F(SelectObjectTreeTest, OnlyATreeOnScreenKeepsAPictureWhileItFills) {
+    class CSnapshotTree : public CRecordingTree {
+    public:
+        std::vector<bool> snapshots;  // whether a picture was kept, at each fill
+
+    protected:
+        bool FillChildItems(TreeItem item) override {
+            snapshots.push_back(IsSnapshotValid());
+            return CRecordingTree::FillChildItems(item);
+        }
+    };
+    QWidget window;
+    window.resize(300, 400);
+    auto* tree = new CSnapshotTree;
+    tree->setParent(&window);
+    tree->resize(300, 400);
+    window.show();  // not yet on screen: the window system shows it once events run
+    ASSERT_FALSE(window.windowHandle()->isExposed());
+    Load(*tree, false);
+    ASSERT_FALSE(tree->snapshots.empty());
+    EXPECT_EQ(std::count(tree->snapshots.begin(), tree->snapshots.end(), true), 0);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return window.windowHandle()->isExposed(); }, 5000));
+    tree->snapshots.clear();
+    tree->Refresh(false);
+    ASSERT_FALSE(tree->snapshots.empty());
+    EXPECT_TRUE(tree->snapshots.front());
+    EXPECT_FALSE(tree->IsSnapshotValid());  // dropped once the fill ends
 }
 
 // The library's helicopter table holds a row for every object: the airplanes' rows must not show up as
