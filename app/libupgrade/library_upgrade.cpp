@@ -586,7 +586,6 @@ void CheckClipboardPackage(IQODefLibraryUpgrader& upgrader, const SFileVersionIn
 
 void RunLibraryUpgradePass(IQODefLibraryUpgrader& upgrader, const SFileVersionInfo& version) {
     RecoverLibraryInstallation(upgrader.GetLibraryFolder());
-    RemoveLeftReleaseNotes();
     ScanSharedUpgradeFolder(GetLibraryUpgradeFolder(), upgrader, version);
     CheckClipboardPackage(upgrader, version);
 }

@@ -94,8 +94,8 @@ int CurrentLibraryRelease(const std::string& libraryFolder);
 // itself is missing and its retired copy is there, the copy is put back.
 void RecoverLibraryInstallation(const std::string& libraryFolder);
 
-// One pass: recovery (of an interrupted installation, and of release notes a killed program left), the
-// shared folder, then the clipboard.
+// One pass: recovery of an interrupted installation, the shared folder, then the clipboard. (The release
+// notes a killed program left are removed once a start, before the first pass: RemoveLeftReleaseNotes.)
 void RunLibraryUpgradePass(IQODefLibraryUpgrader& upgrader, const SFileVersionInfo& version);
 void ScanSharedUpgradeFolder(const std::string& folder, IQODefLibraryUpgrader& upgrader,
                              const SFileVersionInfo& version);

@@ -54,7 +54,8 @@ private:
 CReleaseNotesFolder& ProgramReleaseNotesFolder();
 
 // Removes the notes folders of this user's programs that ended without removing theirs (killed, crashed):
-// those in the temporary folder that no running program holds locked.
+// those in the temporary folder that no running program holds locked. Start-up calls it once, before the
+// first package pass: it reads the whole temporary folder, which a pass of its own each made twice a start.
 void RemoveLeftReleaseNotes();
 
 // Writes the package's notes page and the files it uses into a new folder inside the given one; the page's

@@ -19,6 +19,7 @@
 #include "app/frame/tarvik_view.h"
 #include "app/frame/top_bar.h"
 #include "app/libupgrade/library_upgrader.h"
+#include "app/libupgrade/release_notes.h"
 #include "app/startup/single_instance.h"
 #include "calc/lower_layers.h"
 #include "drawing/factories/cad_factories.h"
@@ -139,6 +140,8 @@ bool CTarvikApp::InitInstance(const std::string& commandLine) {
 
     InitialiseLowerLayers();
     RegisterDrawingFactories();
+    // Once a start, not in each package pass: it reads the whole temporary folder.
+    RemoveLeftReleaseNotes();
     // Before any library is open every package found counts as newer.
     RunStartupLibraryUpgradePass(nullptr);
 

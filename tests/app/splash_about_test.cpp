@@ -62,7 +62,9 @@ std::string SplashVersionText() {
     return seen;
 }
 
-TEST(Splash, ShowsTheProgramVersionWhileStartUpRunsAndGoesWhenItEnds) {
+// The sample library in the data folder and an earlier start's answer to the usage question, so that
+// start-up opens a library and asks nothing.
+void PrepareStart() {
     TestApplication();
     RegisterObjectModelFactories();
     InstallObjectCachesAsSource();
@@ -73,9 +75,11 @@ TEST(Splash, ShowsTheProgramVersionWhileStartUpRunsAndGoesWhenItEnds) {
     ASSERT_TRUE(
         WriteLibraryFromDescription(HANGREL_SAMPLE_DESCRIPTION, folder + kObjectLibraryFileName, error))
         << error;
-
-    // An earlier start's answer to the usage question, so that start-up asks nothing.
     ASSERT_TRUE(CQssUsageReportManager::GetInstance().WriteConsent(true));
+}
+
+TEST(Splash, ShowsTheProgramVersionWhileStartUpRunsAndGoesWhenItEnds) {
+    ASSERT_NO_FATAL_FAILURE(PrepareStart());
     // Start-up runs no event loop of its own; the splash pumps the events while it waits to be drawn.
     std::string seen;
     QTimer watch;
@@ -93,6 +97,25 @@ TEST(Splash, ShowsTheProgramVersionWhileStartUpRunsAndGoesWhenItEnds) {
         app.ExitInstance();
     }
     CQODefDBReader::CloseLibrary();
+}
+
+// A start removes the release notes a killed program left in the temporary folder (once, before its first
+// package pass), and leaves what merely bears such a name.
+TEST(StartUp, RemovesTheReleaseNotesAKilledProgramLeft) {
+    ASSERT_NO_FATAL_FAILURE(PrepareStart());
+    const CTempSettingsFolder temporary;
+    const CEnvironmentGuard tmpGuard("TMPDIR", temporary.Path("tmp"));
+    const std::string left = temporary.Path("tmp/hangrel-notes-K1LLED");
+    CTempSettingsFolder::Write(left + "/LibraryReleaseNotes.html", "notes");
+    CTempSettingsFolder::Write(temporary.Path("tmp/hangrel-notes-file"), "the user's");
+    {
+        CTarvikApp app("hangrel-test-notes");
+        ASSERT_TRUE(app.InitInstance(std::string()));
+        app.ExitInstance();
+    }
+    CQODefDBReader::CloseLibrary();
+    EXPECT_FALSE(std::filesystem::exists(left));
+    EXPECT_TRUE(std::filesystem::exists(temporary.Path("tmp/hangrel-notes-file")));
 }
 
 TEST(Splash, ShowsItselfWhenMadeAndClosesWhenItGoes) {
