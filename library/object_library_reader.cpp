@@ -378,11 +378,11 @@ bool IsTextColumn(const std::string& name, const std::set<int>& textAttrs) {
 // that text in the current language (empty when the library has none). Localising while copying saves
 // rewriting every row once per attribute afterwards; the text goes from table to table inside SQLite and
 // never becomes part of a statement.
-bool CopyAttributeTable(const std::string& table, const std::set<int>& textAttrs,
-                        const std::string& language) {
+bool CopyAttributeTable(const std::string& table, const std::set<int>& textAttrs, const std::string& language,
+                        const std::vector<SKrSQLiteColumn>* sourceColumns) {
     CKrSQLite& db = Db();
-    if (textAttrs.empty()) return db.CopyTable(table, "memDB", "main", table);
-    if (!db.CopyTableSchema("main", table, "memDB", table)) return false;
+    if (textAttrs.empty()) return db.CopyTable(table, "memDB", "main", table, sourceColumns);
+    if (!db.CopyTableSchema("main", table, "memDB", table, sourceColumns)) return false;
     // memDB's columns passed the plain-name check of the schema copy; they may still be SQL words.
     CKrSQLiteTable info = db.GetTable("PRAGMA memDB.table_info(" + table + ")");
     std::string columns;
@@ -411,9 +411,29 @@ struct SRequiredTable {
     std::vector<std::string> columns;
 };
 
+// The library's tables and their columns, as its schema lists them.
+using CLibrarySchema = std::vector<std::pair<std::string, std::vector<SKrSQLiteColumn>>>;
+
+// Names compare as SQLite's NOCASE does.
+bool SameName(std::string_view a, std::string_view b) {
+    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return fold(x) == fold(y); });
+}
+
+// A table's columns in the schema; null when it has none.
+const std::vector<SKrSQLiteColumn>* ColumnsOf(const CLibrarySchema& schema, std::string_view table) {
+    for (const auto& [name, columns] : schema) {
+        if (SameName(name, table)) return &columns;
+    }
+    return nullptr;
+}
+
 // Refuses what would make reads run code (views, virtual tables, generated columns) and reports the
-// first table or column the program needs that is missing.
-bool CheckLibraryContent() {
+// first table or column the program needs that is missing. The tables' columns are read once, for the
+// copies too.
+bool CheckLibraryContent(CLibrarySchema& schema) {
+    schema.clear();
     CKrSQLite& db = Db();
     // A view could run any query, even an endless one, whenever a table name is read; a virtual table
     // runs its module's code, and a generated column its expression on every read of a row.
@@ -431,37 +451,37 @@ bool CheckLibraryContent() {
         {"tAttribData_3", {"fObjId", "fFilter"}},
         {"tAttribData_4", {"fObjId", "fFilter"}},
     };
-    // Every table's columns, read at once: a statement for each required table and column cost every
-    // start 28 statements and about seven million instructions. Names compare as SQLite's NOCASE does.
-    std::vector<std::pair<std::string, std::string>> columns;  // table, column
+    // Every table's columns, read at once: a statement for each required table and column, and for each
+    // table the copies make, cost every start 35 statements and about seven million instructions.
     bool hidden = false;
-    CKrSQLiteStatement schema = db.Prepare(
-        "SELECT m.name, c.name, c.hidden FROM main.sqlite_master m, pragma_table_xinfo(m.name, 'main') c "
-        "WHERE m.type='table'");
-    if (!schema) return Fail(EQODefOpenError::RefusedContent, "holds generated or hidden columns");
+    CKrSQLiteStatement columns =
+        db.Prepare("SELECT m.name, c.name, c.type, c.\"notnull\", c.pk, c.hidden FROM main.sqlite_master m, "
+                   "pragma_table_xinfo(m.name, 'main') c WHERE m.type='table'");
+    if (!columns) return Fail(EQODefOpenError::RefusedContent, "holds generated or hidden columns");
     int step = SQLITE_ROW;
-    while ((step = sqlite3_step(schema.get())) == SQLITE_ROW) {
-        const auto* table = reinterpret_cast<const char*>(sqlite3_column_text(schema.get(), 0));
-        const auto* column = reinterpret_cast<const char*>(sqlite3_column_text(schema.get(), 1));
-        hidden = hidden || sqlite3_column_int(schema.get(), 2) != 0;
-        if (table && column) columns.emplace_back(table, column);
+    while ((step = sqlite3_step(columns.get())) == SQLITE_ROW) {
+        const auto text = [&](int column) {
+            const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(columns.get(), column));
+            return std::string(value ? value : "");
+        };
+        const std::string table = text(0);
+        if (schema.empty() || schema.back().first != table)
+            schema.emplace_back(table, std::vector<SKrSQLiteColumn>());
+        schema.back().second.push_back({text(1), text(2), sqlite3_column_int(columns.get(), 3) != 0,
+                                        sqlite3_column_int(columns.get(), 4) != 0});
+        hidden = hidden || sqlite3_column_int(columns.get(), 5) != 0;
     }
-    schema.reset();
+    columns.reset();
     // A schema that cannot be read through is refused as one that holds what cannot be checked.
     if (hidden || step != SQLITE_DONE)
         return Fail(EQODefOpenError::RefusedContent, "holds generated or hidden columns");
-    const auto same = [](std::string_view a, std::string_view b) {
-        const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        return a.size() == b.size() &&
-               std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return fold(x) == fold(y); });
-    };
     for (const SRequiredTable& t : required) {
         const std::string table = t.table;
-        if (std::none_of(columns.begin(), columns.end(), [&](const auto& c) { return same(c.first, table); }))
-            return Fail(EQODefOpenError::MissingTables, "has no table " + table);
+        const std::vector<SKrSQLiteColumn>* found = ColumnsOf(schema, table);
+        if (!found) return Fail(EQODefOpenError::MissingTables, "has no table " + table);
         for (const std::string& column : t.columns) {
-            if (std::none_of(columns.begin(), columns.end(),
-                             [&](const auto& c) { return same(c.first, table) && same(c.second, column); }))
+            if (std::none_of(found->begin(), found->end(),
+                             [&](const SKrSQLiteColumn& c) { return SameName(c.name, column); }))
                 return Fail(EQODefOpenError::MissingTables, "has no column " + column + " in table " + table);
         }
     }
@@ -482,10 +502,14 @@ bool CQODefDBReader::BuildMemoryDb(const CQODefObjectFilter& filter) {
     CKrSQLite& db = Db();
     db.Exec("DETACH DATABASE memDB");
     if (db.Exec("ATTACH DATABASE ':memory:' AS memDB") < 0) return FailRead("attaching memory");
-    if (!CheckLibraryContent()) return false;
-    if (!db.CopyTable("tAttribInfo", "memDB", "main", "tAttribInfo")) return FailCopy("tAttribInfo");
-    if (!db.CopyTable("tTexts", "memDB", "main", "tTexts")) return FailCopy("tTexts");
-    if (!db.CopyTableSchema("main", "tObjData", "memDB", "tObjData")) return FailCopy("tObjData");
+    CLibrarySchema schema;
+    if (!CheckLibraryContent(schema)) return false;
+    if (!db.CopyTable("tAttribInfo", "memDB", "main", "tAttribInfo", ColumnsOf(schema, "tAttribInfo")))
+        return FailCopy("tAttribInfo");
+    if (!db.CopyTable("tTexts", "memDB", "main", "tTexts", ColumnsOf(schema, "tTexts")))
+        return FailCopy("tTexts");
+    if (!db.CopyTableSchema("main", "tObjData", "memDB", "tObjData", ColumnsOf(schema, "tObjData")))
+        return FailCopy("tObjData");
     if (db.Exec(
             "INSERT INTO memDB.tObjData(fObjId, fDesignation, fHead) SELECT fObjId, fDesignation, fHead FROM "
             "main.tObjData") < 0) {
@@ -496,7 +520,7 @@ bool CQODefDBReader::BuildMemoryDb(const CQODefObjectFilter& filter) {
         const std::string table = "tAttribData_" + std::to_string(n);
         const auto text = textAttrs.find(n);
         if (!CopyAttributeTable(table, text == textAttrs.end() ? std::set<int>() : text->second,
-                                State().language)) {
+                                State().language, ColumnsOf(schema, table))) {
             return FailCopy(table);
         }
         if (db.ExecFormat("CREATE INDEX %s.%s_i1 ON %s(fFilter);", "memDB", table.c_str(), table.c_str()) <

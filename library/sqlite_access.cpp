@@ -289,29 +289,35 @@ CKrSQLiteTable CKrSQLite::GetTable(const std::string& sql) {
 }
 
 bool CKrSQLite::CopyTableSchema(const std::string& srcSchema, const std::string& table,
-                                const std::string& dstSchema, const std::string& dstTable) {
+                                const std::string& dstSchema, const std::string& dstTable,
+                                const std::vector<SKrSQLiteColumn>* columns) {
     const std::string& target = dstTable.empty() ? table : dstTable;
     if (!IsPlainName(srcSchema) || !IsPlainName(table) || !IsPlainName(dstSchema) || !IsPlainName(target)) {
         return false;
     }
-    CKrSQLiteTable info = GetTable("PRAGMA " + srcSchema + ".table_info(" + table + ")");
-    if (info.GetRows() == 0) return false;
+    std::vector<SKrSQLiteColumn> read;
+    if (!columns) {
+        CKrSQLiteTable info = GetTable("PRAGMA " + srcSchema + ".table_info(" + table + ")");
+        for (int row = 0; row < info.GetRows(); ++row) {
+            info.SetRow(row);
+            read.push_back({info.GetText(1), info.GetText(2), info.GetInt(3) != 0, info.GetInt(5) != 0});
+        }
+        columns = &read;
+    }
+    if (columns->empty()) return false;
     std::string sql = "CREATE TABLE " + dstSchema + "." + target + "(";
     std::string keys;
-    for (int row = 0; row < info.GetRows(); ++row) {
-        info.SetRow(row);
-        const std::string name = info.GetText(1);
-        const std::string type = info.GetText(2);
-        if (!IsPlainName(name) || !IsPlainType(type)) {
+    for (const SKrSQLiteColumn& column : *columns) {
+        if (!IsPlainName(column.name) || !IsPlainType(column.type)) {
             m_lastResult = SQLITE_ERROR;
             m_errorText =
                 "unusable column name or type in " + table + " (" + std::to_string(SQLITE_ERROR) + ")";
             return false;
         }
-        sql += KrQuoteName(name) + " " + type;
-        if (info.GetInt(3) != 0) sql += " NOT NULL";
+        sql += KrQuoteName(column.name) + " " + column.type;
+        if (column.notNull) sql += " NOT NULL";
         sql += ",";
-        if (info.GetInt(5) != 0) keys += (keys.empty() ? "" : ",") + KrQuoteName(name);
+        if (column.primaryKey) keys += (keys.empty() ? "" : ",") + KrQuoteName(column.name);
     }
     if (!keys.empty()) {
         sql += " PRIMARY KEY(" + keys + "));";
@@ -323,8 +329,9 @@ bool CKrSQLite::CopyTableSchema(const std::string& srcSchema, const std::string&
 }
 
 bool CKrSQLite::CopyTable(const std::string& dstTable, const std::string& dstSchema,
-                          const std::string& srcSchema, const std::string& table) {
-    if (!CopyTableSchema(srcSchema, table, dstSchema, dstTable)) return false;
+                          const std::string& srcSchema, const std::string& table,
+                          const std::vector<SKrSQLiteColumn>* columns) {
+    if (!CopyTableSchema(srcSchema, table, dstSchema, dstTable, columns)) return false;
     const std::string& target = dstTable.empty() ? table : dstTable;
     return Exec("INSERT INTO " + dstSchema + "." + target + " SELECT * FROM " + srcSchema + "." + table) >= 0;
 }

@@ -16,6 +16,14 @@ struct SKrSQLiteFinalizer {
 };
 using CKrSQLiteStatement = std::unique_ptr<sqlite3_stmt, SKrSQLiteFinalizer>;
 
+// A column of a table as its schema lists it (PRAGMA table_info), in the table's order.
+struct SKrSQLiteColumn {
+    std::string name;
+    std::string type;  // as declared
+    bool notNull = false;
+    bool primaryKey = false;  // part of the primary key
+};
+
 // A value for one "?" of a statement, bound in order.
 using CKrSQLiteParam = std::variant<std::int64_t, std::string>;
 using CKrSQLiteParams = std::vector<CKrSQLiteParam>;
@@ -97,11 +105,13 @@ public:
 
     // Creates dstSchema.dstTable (table when dstTable is empty) with the columns, types, NOT NULL flags
     // and primary key of srcSchema.table. Names and types read from the database must be plain SQL
-    // words; anything else makes the copy fail rather than reach the statement.
+    // words; anything else makes the copy fail rather than reach the statement. `columns`, when given, are
+    // srcSchema.table's as its schema lists them (a reader that has read them already): they are not
+    // asked for again.
     bool CopyTableSchema(const std::string& srcSchema, const std::string& table, const std::string& dstSchema,
-                         const std::string& dstTable);
+                         const std::string& dstTable, const std::vector<SKrSQLiteColumn>* columns = nullptr);
     bool CopyTable(const std::string& dstTable, const std::string& dstSchema, const std::string& srcSchema,
-                   const std::string& table);
+                   const std::string& table, const std::vector<SKrSQLiteColumn>* columns = nullptr);
 
 private:
     void SetError(int result);
