@@ -218,7 +218,15 @@ int64_t InkMissing(const QImage& a, const QImage& b, int radius) {
 void BM_PainterOntoImage_VsBareQPainter(benchmark::State& state) {
     EnsureApplication();
     const CBlockDescriptor block = RandomBlock(state.range(0));
+    // Two rounds of each off the clock. The first pays for the fonts and the raster engine's set-up; the
+    // page images of the second, made while the first's are still held, are where the allocator then
+    // keeps them from round to round (the first freed raises its thresholds), instead of fresh memory
+    // faulted in page by page, which made a brief run of one round two to five times the reference.
     QImage image, reference;
+    for (int round = 0; round < 2; ++round) {
+        image = PainterPicture(block);
+        reference = BareQPainterPicture(block);
+    }
     double oursSeconds = 0, referenceSeconds = 0;
     for (auto _ : state) {
         double start = ProcessSeconds();
@@ -274,6 +282,11 @@ void BM_MeasureText_VsReadyQtMetrics(benchmark::State& state) {
     device.setDotsPerMeterY(10000);
     const QFontMetricsF ready(MakeQtFont(font, device.logicalDpiY()), &device);
     std::vector<int> ours(SampleTexts().size()), reference(SampleTexts().size());
+    // One measuring of each off the clock: the first loads the font and shapes its glyphs, 60 times the cost
+    // of a later call, which a brief run of one round counted as ours.
+    OurWidths(*metrics, font, ours);
+    ReadyQtWidths(ready, reference);
+    if (ours != reference) return state.SkipWithError("the widths differ");
     double oursSeconds = 0, referenceSeconds = 0;
     for (auto _ : state) {
         double start = ProcessSeconds();
