@@ -256,7 +256,7 @@ int WriteStartPage(const SSample& sample, const std::string& path) {
         !UntilPainted(app.Frame()->View(), [] {})) {
         return -1;
     }
-    const CPrintDocument* report = app.Frame()->View().GetReportDocument();
+    const std::shared_ptr<const CPrintDocument> report = app.Frame()->View().GetReportDocument();
     if (!report || report->GetPageCount() == 0) return -1;
     bare_page::EncodedPictures pictures;
     for (const SPageItem& item : report->Pages()[0].items) {

@@ -104,12 +104,12 @@ bool LoadPrinterSetup(CPrintDocument& document, CRegistryFile& userSettings) {
 }
 
 void PrintReport(IReportHost& host) {
-    CPrintDocument* document = host.GetReportDocument();
+    const std::shared_ptr<CPrintDocument> document = host.GetReportDocument();
     if (document && PrintWithDialog(*document, host.GetDialogParent()) < 0) host.ShowError(kPrintFailedText);
 }
 
 void PrinterSetup(IReportHost& host) {
-    CPrintDocument* document = host.GetReportDocument();
+    const std::shared_ptr<CPrintDocument> document = host.GetReportDocument();
     if (!document || PrinterSetupDialog(*document, host.GetDialogParent()) != 0) return;
     CRegistryFile& settings = host.GetUserSettings();
     // Every report is built with the stored set-up: one that is not stored is not kept.
@@ -121,7 +121,7 @@ void PrinterSetup(IReportHost& host) {
 }
 
 bool ExportPdf(IReportHost& host) {
-    CPrintDocument* document = host.GetReportDocument();
+    const std::shared_ptr<CPrintDocument> document = host.GetReportDocument();
     if (!document) return false;
     std::string path;
     if (!host.ChoosePdfPath(DefaultPdfFileName(host.IsCompareMode(), host.GetCurrentObjectName()), path)) {

@@ -3,6 +3,7 @@
 // and the view (the report document, compare mode, the object's name, the window to put dialogs on,
 // the rebuild after a new set-up) is reached through IReportHost, which the view implements.
 
+#include <memory>
 #include <string>
 
 class CPrintDocument;
@@ -16,8 +17,10 @@ extern const char* const kDefaultPdfOwnerPassword;
 class IReportHost {
 public:
     virtual ~IReportHost() = default;
-    // Null while there is no report document.
-    virtual CPrintDocument* GetReportDocument() = 0;
+    // Null while there is no report document. Shared: a command keeps the report it was chosen for while
+    // its dialog is open, in which the host may build a new one (a later copy of the program hands
+    // another object over at any time).
+    virtual std::shared_ptr<CPrintDocument> GetReportDocument() = 0;
     virtual bool IsCompareMode() const = 0;
     virtual std::string GetCurrentObjectName() const = 0;
     // The window dialogs belong to (the preview); may be null.
@@ -54,7 +57,8 @@ bool LoadPrinterSetup(CPrintDocument& document, CRegistryFile& userSettings);
 // What the user is told when printing fails.
 extern const char* const kPrintFailedText;
 
-// The commands. A print that fails and a set-up that cannot be stored are told with ShowError.
+// The commands, on the report shown when they are chosen, also when the host shows another one by the
+// time their dialog closes. A print that fails and a set-up that cannot be stored are told with ShowError.
 void PrintReport(IReportHost& host);
 void PrinterSetup(IReportHost& host);
 // True when a PDF was written (and handed to the desktop to open).

@@ -44,7 +44,7 @@ public:
     void SetFirstPaintAction(std::function<void()> action) { m_firstPaint = std::move(action); }
 
     // IReportHost: printing and PDF export of the report document.
-    CPrintDocument* GetReportDocument() override { return m_report.get(); }
+    std::shared_ptr<CPrintDocument> GetReportDocument() override { return m_report; }
     bool IsCompareMode() const override { return m_doc.IsCompareMode(); }
     std::string GetCurrentObjectName() const override;
     QWidget* GetDialogParent() override { return this; }
@@ -85,7 +85,8 @@ private:
     ReportBuilder m_builder;
     std::function<bool()> m_focusKeeper;
     std::function<void()> m_firstPaint;
-    std::unique_ptr<CPrintDocument> m_report;
+    // Shared with a print or export whose dialog is open (IReportHost).
+    std::shared_ptr<CPrintDocument> m_report;
     CPrintPreview* m_preview = nullptr;
     CVpeWindowHook m_hook;
     double m_widthFactor = 0.0;

@@ -42,7 +42,7 @@ const SPageItem* FooterText(const SPrintPage& page) {
 // Checks every page of the view's report: one logo, 380 units wide and in proportion, right of the footer
 // text and level with it, and painted there (the page is white where nothing stands).
 void ExpectTheLogoOnEveryPage(CTarvikView& view, const std::string& what) {
-    const CPrintDocument* report = view.GetReportDocument();
+    const std::shared_ptr<const CPrintDocument> report = view.GetReportDocument();
     ASSERT_NE(report, nullptr) << what;
     ASSERT_GT(report->GetPageCount(), 0) << what;
     const SPagePicture* picture = report->FindPicture(141);

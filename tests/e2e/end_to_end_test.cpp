@@ -92,13 +92,13 @@ QPushButton* ButtonWithText(QWidget& root, const QString& text) {
 }
 
 int PageCount(CTarvikView& view) {
-    CPrintDocument* report = view.GetReportDocument();
+    const std::shared_ptr<CPrintDocument> report = view.GetReportDocument();
     return report ? report->GetPageCount() : 0;
 }
 
 // Whether the view's report shows, on the page of the key, a text that starts with the prefix.
 bool PageShows(CTarvikView& view, const CTarvikDoc& doc, int key, const std::string& prefix) {
-    CPrintDocument* report = view.GetReportDocument();
+    const std::shared_ptr<CPrintDocument> report = view.GetReportDocument();
     const std::vector<SReportPageEntry>& pages = doc.GetPageList();
     for (size_t i = 0; report && i < pages.size() && i < report->Pages().size(); ++i) {
         if (pages[i].key != key) continue;

@@ -1,23 +1,35 @@
 // The program's dialogs as a user has them: each one, opened as the user opens it, takes the keyboard and
-// closes with Escape; the HTML dialogs show where the keyboard's focus is as Tab moves it.
+// closes with Escape; the HTML dialogs show where the keyboard's focus is as Tab moves it. The File tab's
+// commands keep their report while a later copy hands an object over behind their dialog.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QImage>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPrinterInfo>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <functional>
+#include <qpdf/QPDF.hh>
 
+#include "app/document/tarvik_doc.h"
 #include "app/frame/left_form.h"
 #include "app/frame/main_frame.h"
+#include "app/frame/tarvik_view.h"
 #include "app/frame/top_bar.h"
+#include "app/startup/single_instance.h"
 #include "platform/html/html_view.h"
+#include "platform/printengine/print_document.h"
 #include "tests/interaction/program.h"
+#include "tests/support/later_copy.h"
 #include "tests/support/qt_app.h"
+#include "tests/support/temp_folder.h"
 #include "usage/usage_manager.h"
 
 namespace {
@@ -122,6 +134,134 @@ TEST(Dialog, EscapeClosesEveryDialog) {
     }
     // Escape is no consent: the question comes again at the next start.
     EXPECT_EQ(consentAnswer, kUsageRemindLater);
+}
+
+// The pages of a PDF file; -1 when it cannot be read.
+int PdfPageCount(const std::string& path) {
+    try {
+        QPDF pdf;
+        pdf.setSuppressWarnings(true);
+        pdf.processFile(path.c_str());
+        return static_cast<int>(pdf.getAllPages().size());
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+// Replaces the text of a line edit as the user does: a click into it, Ctrl+A, the new text.
+void TypeInto(QLineEdit& edit, const QString& text) {
+    QTest::mouseClick(&edit, Qt::LeftButton);
+    QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&edit, text);
+}
+
+// A click on a radio button's mark (the button takes clicks on its mark and its text only).
+void ClickRadio(QRadioButton& button) {
+    QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(button.height() / 2, button.height() / 2));
+}
+
+// The page set-up's orientation chosen by its radio button and the dialog ended with Enter.
+void ChooseOrientation(const char* radio) {
+    InOpenedWindow([] { ClickCommand(LeftFormCommand::kPrintSetup); },
+                   [&](QWidget& window) {
+                       auto* button = window.findChild<QRadioButton*>(radio);
+                       ASSERT_NE(button, nullptr) << radio;
+                       ClickRadio(*button);
+                       ASSERT_TRUE(button->isChecked()) << radio;
+                       QTest::keyClick(&window, Qt::Key_Return);
+                   });
+}
+
+// While the dialog of a File tab command is open, a later copy of the program hands another object over,
+// and the report (with the File tab's pictures and buttons) is built anew behind the dialog. The command
+// then goes on with the report it was chosen for: the PDF and the printed file hold the pages of the
+// airplane shown when it was chosen, and the new page set-up is stored and shapes the report shown now.
+TEST(Dialog, AnObjectHandedOverBehindAReportDialogLeavesTheCommandItsReport) {
+    CProgramUnderTest& program = CProgramUnderTest::Get();
+    constexpr unsigned kB767 = 1003;
+    constexpr unsigned kHelicopter = 2001;
+    const CTempFolder folder("hangrel-handed-over");
+    struct SCase {
+        const char* name;
+        int command;
+        // Completes the dialog; answers the file it wrote ("" for none).
+        std::function<std::string(QWidget&)> complete;
+    };
+    const SCase cases[] = {
+        {"Create PDF", LeftFormCommand::kCreatePdf,
+         [&](QWidget& window) {
+             auto* name = window.findChild<QLineEdit*>("fileNameEdit");
+             EXPECT_NE(name, nullptr);
+             if (!name) return std::string();
+             // The folder the user went to; the name typed there (a whole path would have the dialog
+             // pick the folders it passes as they are typed).
+             static_cast<QFileDialog&>(window).setDirectory(QString::fromStdString(folder.Folder()));
+             TypeInto(*name, "exported.pdf");
+             // The keys go to the list of completions the typing opened, which Escape closes.
+             if (QWidget* completions = QApplication::activePopupWidget())
+                 QTest::keyClick(completions, Qt::Key_Escape);
+             QTest::keyClick(name, Qt::Key_Return);
+             return folder.Path("exported.pdf");
+         }},
+        {"Print", LeftFormCommand::kPrint,
+         [&](QWidget& window) {
+             // Printed to a file: the test program reaches no printing system.
+             auto* file = window.findChild<QLineEdit*>("filename");
+             EXPECT_TRUE(file && file->isVisible());
+             if (!file) return std::string();
+             const std::string path = folder.Path("printed.pdf");
+             TypeInto(*file, QString::fromStdString(path));
+             for (QPushButton* button : window.findChildren<QPushButton*>())
+                 if (button->text() == "&Print") QTest::mouseClick(button, Qt::LeftButton);
+             return path;
+         }},
+        {"Print setup", LeftFormCommand::kPrintSetup,
+         [&](QWidget& window) {
+             auto* landscape = window.findChild<QRadioButton*>("landscape");
+             EXPECT_NE(landscape, nullptr);
+             if (!landscape) return std::string();
+             ClickRadio(*landscape);
+             QTest::keyClick(&window, Qt::Key_Return);
+             return std::string();
+         }},
+    };
+    ASSERT_TRUE(QPrinterInfo::availablePrinterNames().isEmpty()) << "a printer is reachable";
+    for (const SCase& c : cases) {
+        program.Bring(Tab::kFile, kB767);
+        CTarvikDoc& doc = program.Doc();
+        const int pages = program.View().GetReportDocument()->GetPageCount();
+        ASSERT_GT(pages, 1);
+        std::string written;
+        InOpenedWindow(
+            [&] { ClickCommand(c.command); },
+            [&](QWidget& window) {
+                ASSERT_TRUE(
+                    ProcessEventsUntil([&] { return QApplication::activeWindow() == &window; }, kPatienceMs))
+                    << c.name;
+                EXPECT_EQ(ClaimBeside(kProgramInstanceName, std::string(), kHelicopter), EClaim::kHandedOver);
+                // Behind the dialog: the helicopter's report of one page, and its picture.
+                ASSERT_TRUE(ProcessEventsUntil(
+                    [&] {
+                        return doc.GetShownObjectId(0) == kHelicopter &&
+                               program.View().GetReportDocument()->GetPageCount() == 1;
+                    },
+                    kPatienceMs))
+                    << c.name;
+                written = c.complete(window);
+            });
+        EXPECT_TRUE(program.TakeClosed().empty()) << c.name;
+        if (!written.empty()) {
+            EXPECT_EQ(PdfPageCount(written), pages) << c.name;
+        }
+        program.ExpectConsistent(c.name);
+    }
+    // The set-up chosen behind the helicopter's report is stored and shapes it: landscape.
+    const std::shared_ptr<const CPrintDocument> report = program.View().GetReportDocument();
+    ASSERT_TRUE(report && report->GetPageCount() > 0);
+    EXPECT_GT(report->Pages()[0].width, report->Pages()[0].height);
+    ChooseOrientation("portrait");
+    EXPECT_LT(program.View().GetReportDocument()->Pages()[0].width,
+              program.View().GetReportDocument()->Pages()[0].height);
 }
 
 // Tab goes from control to control of the consent page, and the control that has the focus shows it: the

@@ -34,7 +34,7 @@ QImage AsPrinted(CTarvikView& view) {
     QPainter painter(&pixmap);
     painter.fillRect(view.rect(), QColor(128, 128, 128));
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const CPrintDocument* report = view.GetReportDocument();
+    const std::shared_ptr<const CPrintDocument> report = view.GetReportDocument();
     const std::vector<QRect> rects = view.PagePictureRects();
     EXPECT_TRUE(report);
     EXPECT_EQ(static_cast<int>(rects.size()), report ? report->GetPageCount() : 0)
@@ -77,7 +77,7 @@ TEST(Preview, TheFileTabPicturesThePagesThatPrint) {
             ASSERT_EQ(shownBefore, AsPrinted(view));
         }
 
-        EXPECT_EQ(ClaimBeside("hangrel-interaction", std::string(), kB737), EClaim::kHandedOver);
+        EXPECT_EQ(ClaimBeside(kProgramInstanceName, std::string(), kB737), EClaim::kHandedOver);
         ASSERT_TRUE(ProcessEventsUntil(
             [&] { return program.Doc().GetShownCount() == 1 && program.Doc().GetShownObjectId(0) == kB737; },
             kPatienceMs))

@@ -48,6 +48,8 @@ public:
         // Offscreen unless a real X server is asked for (the platform named, or a display to use).
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
+        // No printer can be reached: a print the input starts can only go to a file.
+        setenv("CUPS_SERVER", g_settings.Folder().Path("no-printing-system.socket").c_str(), 1);
         static int argc = 1;
         static char name[] = "test_interaction";
         static char* argv[] = {name, nullptr};
@@ -93,7 +95,7 @@ void CProgramUnderTest::Start() {
     fs::permissions(runtime, fs::perms::owner_all);
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
 
-    m_app = new CTarvikApp("hangrel-interaction");
+    m_app = new CTarvikApp(kProgramInstanceName);
     ASSERT_TRUE(m_app->InitInstance(std::string()));
     // From here on: the splash is the start-up's own.
     auto* watchdog = new QTimer(qApp);
@@ -126,7 +128,7 @@ void CProgramUnderTest::Watch() {
 std::vector<SClosedWindow> CProgramUnderTest::TakeClosed() { return std::exchange(m_closed, {}); }
 
 void CProgramUnderTest::ExpectConsistent(const std::string& where) {
-    if (const CPrintDocument* report = View().GetReportDocument()) {
+    if (const std::shared_ptr<const CPrintDocument> report = View().GetReportDocument()) {
         EXPECT_EQ(report->GetPageCount(), static_cast<int>(Doc().GetPageList().size())) << where;
     }
     EXPECT_LE(Doc().GetShownCount(), CTarvikDoc::kMaxCompared) << where;

@@ -112,5 +112,8 @@ void Wheel(QWidget* widget, QPoint at, QPoint angleDelta, Qt::KeyboardModifiers 
 // machine may be slow, and a wait that ends early costs nothing.
 inline constexpr int kPatienceMs = 20000;
 
+// The name the running program's copies meet by: a later copy of this name hands its id over to it.
+inline constexpr char kProgramInstanceName[] = "hangrel-interaction";
+
 // The sample airplanes, in the library's id order.
 inline constexpr unsigned kSampleAirplanes[] = {1001, 1002, 1003, 1004, 1005};

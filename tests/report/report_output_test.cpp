@@ -43,9 +43,10 @@ std::string ReadAll(const std::string& path) { return CTempSettingsFolder::Read(
 
 // A host with the dialog answered by the test, the message box and the desktop recorded.
 struct STestHost : IReportHost {
+    // The document stays the caller's.
     STestHost(CPrintDocument* doc, CRegistry& registry)
-        : document(doc), registry(registry), settings(registry) {}
-    CPrintDocument* GetReportDocument() override { return document; }
+        : document(std::shared_ptr<CPrintDocument>(), doc), registry(registry), settings(registry) {}
+    std::shared_ptr<CPrintDocument> GetReportDocument() override { return document; }
     bool IsCompareMode() const override { return compare; }
     std::string GetCurrentObjectName() const override { return name; }
     QWidget* GetDialogParent() override { return nullptr; }
@@ -63,7 +64,7 @@ struct STestHost : IReportHost {
     }
     void OpenFile(const std::string& path) override { opened.push_back(path); }
 
-    CPrintDocument* document;
+    std::shared_ptr<CPrintDocument> document;
     CRegistry& registry;
     CProductSettings settings;
     bool compare = false;
