@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QTimerEvent>
 #include <QWheelEvent>
+#include <algorithm>
 #include <utility>
 
 #include "app/dialogs/message_box_dlg.h"
@@ -241,12 +242,21 @@ void CTarvikView::FreePageBitmaps() {
     update();
 }
 
+double CTarvikView::PictureDotsPerInch(const SPrintPage& page) {
+    // Page units are tenths of a millimetre. A paper of several metres (the page set-up takes up to 10 m)
+    // made pictures of a gigabyte and more at 72 dpi, each made again at every rebuild (a hand-over).
+    const int longer = std::max(page.width, page.height);
+    if (longer <= 0) return kPictureDpi;
+    return std::min(kPictureDpi, kPictureMaxSide * 254.0 / longer);
+}
+
 void CTarvikView::MakePageBitmaps() {
     FreePageBitmaps();
     if (!m_report) return;
     // Pictures are made in memory: no file passes through a shared temporary folder.
     for (int page = 1; page <= m_report->GetPageCount(); ++page) {
-        const QImage image = RenderPageImage(*m_report, page, kPictureDpi);
+        const SPrintPage& paper = m_report->Pages()[static_cast<size_t>(page) - 1];
+        const QImage image = RenderPageImage(*m_report, page, PictureDotsPerInch(paper));
         m_pictures.push_back(image.isNull() ? QImage() : image);
     }
     update();

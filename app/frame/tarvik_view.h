@@ -16,6 +16,7 @@
 
 class CPrintDocument;
 class CPrintPreview;
+struct SPrintPage;
 
 class CTarvikView : public QWidget, public IDocumentView, public CVpeWindowHookCallback, public IReportHost {
 public:
@@ -25,7 +26,10 @@ public:
     static constexpr int kPictureWidth = 300;
     static constexpr int kPictureStep = 305;
     static constexpr int kPictureMargin = 5;
-    static constexpr double kPictureDpi = 72.0;  // the page pictures are rendered at this resolution
+    // The page pictures are rendered at 72 dpi, and smaller where that would make a side longer than
+    // kPictureMaxSide pixels (they are shown kPictureWidth wide).
+    static constexpr double kPictureDpi = 72.0;
+    static constexpr int kPictureMaxSide = 4 * kPictureWidth;
 
     // Builds the report document of what the document shows (the pages and the document's page list).
     using ReportBuilder = std::function<std::unique_ptr<CPrintDocument>(CTarvikDoc&)>;
@@ -53,6 +57,9 @@ public:
     void ShowError(const std::string& message) override;
     CPrintPreview* GetPreview() const { return m_preview; }
     bool IsPagePictureMode() const { return !m_pictures.empty(); }
+    const std::vector<QImage>& PagePictures() const { return m_pictures; }
+    // The resolution a page's picture is rendered at.
+    static double PictureDotsPerInch(const SPrintPage& page);
     // Where each page picture stands in the view, for the current width.
     std::vector<QRect> PagePictureRects() const;
     // Fits the zoom to the view's size by the document's zoom mode.

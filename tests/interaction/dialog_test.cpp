@@ -1,10 +1,14 @@
 // The program's dialogs as a user has them: each one, opened as the user opens it, takes the keyboard and
 // closes with Escape; the HTML dialogs show where the keyboard's focus is as Tab moves it. The File tab's
-// commands keep their report while a later copy hands an object over behind their dialog.
+// commands keep their report while a later copy hands an object over behind their dialog. The papers of
+// the page set-up, large and small, as the File tab shows them.
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
@@ -262,6 +266,87 @@ TEST(Dialog, AnObjectHandedOverBehindAReportDialogLeavesTheCommandItsReport) {
     ChooseOrientation("portrait");
     EXPECT_LT(program.View().GetReportDocument()->Pages()[0].width,
               program.View().GetReportDocument()->Pages()[0].height);
+}
+
+// An entry of a list chosen as the user does: a click opens the list, Home and Down go to the entry,
+// Return takes it.
+void ChooseInList(QComboBox& list, const QString& entry) {
+    const int index = list.findText(entry);
+    ASSERT_GE(index, 0) << entry.toStdString();
+    QTest::mouseClick(&list, Qt::LeftButton);
+    QWidget* open = QApplication::activePopupWidget();
+    ASSERT_NE(open, nullptr);
+    QWidget* keys = open->focusWidget() ? open->focusWidget() : open;
+    QTest::keyClick(keys, Qt::Key_Home);
+    for (int press = 0; press < list.count() && list.view()->currentIndex().row() < index; ++press)
+        QTest::keyClick(keys, Qt::Key_Down);
+    QTest::keyClick(keys, Qt::Key_Return);
+    EXPECT_EQ(list.currentText(), entry);
+}
+
+// A number typed over what a spin box holds.
+void TypeNumber(QDoubleSpinBox& box, const QString& number) {
+    QTest::mouseClick(&box, Qt::LeftButton);
+    QTest::keyClick(&box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&box, number);
+}
+
+// The paper chosen in the page set-up: a size of its list, or "Custom" and its width and height in mm.
+void ChoosePaper(const QString& size, const QString& width = QString(), const QString& height = QString()) {
+    InOpenedWindow([] { ClickCommand(LeftFormCommand::kPrintSetup); },
+                   [&](QWidget& window) {
+                       ASSERT_TRUE(ProcessEventsUntil([&] { return QApplication::activeWindow() == &window; },
+                                                      kPatienceMs));
+                       auto* list = window.findChild<QComboBox*>("pageSizeCombo");
+                       ASSERT_NE(list, nullptr);
+                       ChooseInList(*list, size);
+                       if (!width.isEmpty()) {
+                           auto* across = window.findChild<QDoubleSpinBox*>("pageWidth");
+                           auto* down = window.findChild<QDoubleSpinBox*>("pageHeight");
+                           ASSERT_TRUE(across && down && across->isEnabled());
+                           TypeNumber(*across, width);
+                           TypeNumber(*down, height);
+                       }
+                       QTest::keyClick(window.focusWidget() ? window.focusWidget() : &window, Qt::Key_Return);
+                   });
+}
+
+// The File tab shows every page as a small picture for any paper the page set-up takes: a paper of 1 by
+// 1.4 m, and the largest of almost 10 m a side. Each picture has its paper's proportions and no side
+// longer than the bound, and the tab shows them (a picture as large as the paper at 72 dpi took 1.5 GB
+// for a paper of 7 m, for each page at every rebuild, and was not made at all for 10 m).
+TEST(Dialog, TheFileTabPicturesThePagesOfAnyPaperSmall) {
+    CProgramUnderTest& program = CProgramUnderTest::Get();
+    CTarvikView& view = program.View();
+    const struct {
+        const char* width;
+        const char* height;
+        int paperWidth;  // page units
+        int paperHeight;
+    } papers[] = {{"1000", "1400", 10000, 14000}, {"9999.99", "9999.99", 99999, 99999}};
+    // Qt keeps a paper in its own units: a tenth of a millimetre may go.
+    program.Bring(Tab::kFile, kSampleAirplanes[2]);
+    for (const auto& paper : papers) {
+        ChoosePaper("Custom", paper.width, paper.height);
+        EXPECT_TRUE(program.TakeClosed().empty()) << paper.width;
+        const std::shared_ptr<const CPrintDocument> report = view.GetReportDocument();
+        ASSERT_TRUE(report && report->GetPageCount() > 1);
+        ASSERT_NEAR(report->Pages()[0].width, paper.paperWidth, 10) << "the set-up was not taken";
+        ASSERT_NEAR(report->Pages()[0].height, paper.paperHeight, 10);
+        ASSERT_EQ(static_cast<int>(view.PagePictures().size()), report->GetPageCount()) << paper.width;
+        for (const QImage& picture : view.PagePictures()) {
+            ASSERT_FALSE(picture.isNull()) << paper.width;
+            EXPECT_LE(std::max(picture.width(), picture.height()), CTarvikView::kPictureMaxSide)
+                << paper.width;
+            EXPECT_NEAR(static_cast<double>(picture.width()) / picture.height(),
+                        static_cast<double>(paper.paperWidth) / paper.paperHeight, 0.01)
+                << paper.width;
+        }
+        EXPECT_EQ(view.PagePictureRects().size(), view.PagePictures().size()) << "pictures not shown";
+        program.ExpectConsistent(paper.width);
+    }
+    ChoosePaper("A4");
+    EXPECT_EQ(view.GetReportDocument()->Pages()[0].width, 2100);
 }
 
 // Tab goes from control to control of the consent page, and the control that has the focus shows it: the

@@ -40,8 +40,8 @@ QImage AsPrinted(CTarvikView& view) {
     EXPECT_EQ(static_cast<int>(rects.size()), report ? report->GetPageCount() : 0)
         << "pictures of other pages";
     for (size_t i = 0; report && i < rects.size() && static_cast<int>(i) < report->GetPageCount(); ++i)
-        painter.drawImage(rects[i],
-                          RenderPageImage(*report, static_cast<int>(i) + 1, CTarvikView::kPictureDpi));
+        painter.drawImage(rects[i], RenderPageImage(*report, static_cast<int>(i) + 1,
+                                                    CTarvikView::PictureDotsPerInch(report->Pages()[i])));
     painter.end();
     return pixmap.toImage().convertToFormat(QImage::Format_RGB32);
 }
