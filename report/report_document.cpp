@@ -158,9 +158,11 @@ private:
     const SReportBuildOptions& m_options;
 };
 
-void AppendPage(IReportDocumentSource& source, int key, const std::string& name) {
+// Before its frame starts the entry's first page: the page after those written.
+void AppendPage(IReportDocumentSource& source, const CPrintDocument& document, int key,
+                const std::string& name) {
     std::vector<SReportPageEntry> pages = source.GetPageList();
-    pages.push_back({key, name});
+    pages.push_back({key, name, document.GetPageCount() + 1});
     source.SetPageList(std::move(pages));
 }
 
@@ -274,7 +276,7 @@ std::unique_ptr<CPrintDocument> BuildReportDocument(IReportDocumentSource& sourc
         CVpeTable table(*document);
         std::string name;
         if (!BuildPage(source, options.builders, block, key, table, name)) return false;
-        AppendPage(source, key, name);
+        AppendPage(source, *document, key, name);
         writer.WritePageFrame();
         writer.WritePageBody(GetPageNotes(source, key), block, table);
         document->SetPageDescription(name);
@@ -289,7 +291,7 @@ std::unique_ptr<CPrintDocument> BuildReportDocument(IReportDocumentSource& sourc
         CVpeTable table(*document);
         const ReportPageBuilder& compare = options.builders.byKey[PageKey::kComparison];
         if (compare && compare(source, block, table)) {
-            AppendPage(source, PageKey::kComparison, kComparePageName);
+            AppendPage(source, *document, PageKey::kComparison, kComparePageName);
             writer.WritePageFrame();
             writer.WritePageBody({}, block, table);
             document->SetPageDescription(kComparePageName);

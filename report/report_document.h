@@ -27,9 +27,12 @@ struct SPagePicture;
 // A colour as 0x00BBGGRR (red in the low byte), as stored in the settings and the drawings.
 using TColourRef = std::uint32_t;
 
+// A page of the report as the view modes know it. Its content may run on over further pages of the
+// report (on a small paper), so the entry keeps the report page where it starts.
 struct SReportPageEntry {
     int key = 0;
     std::string name;
+    int firstPage = 0;  // 1-based
     bool operator==(const SReportPageEntry&) const = default;
 };
 

@@ -248,9 +248,9 @@ bool CTarvikDoc::HasPage(int key) const {
 
 bool CTarvikDoc::ShowReportPage(int key) {
     m_pageKey = key;
-    for (size_t i = 0; i < m_pages.size(); ++i) {
-        if (m_pages[i].key != key) continue;
-        for (IDocumentView* view : m_views) view->ShowPreviewPage(static_cast<int>(i) + 1);
+    for (const SReportPageEntry& page : m_pages) {
+        if (page.key != key) continue;
+        for (IDocumentView* view : m_views) view->ShowPreviewPage(page.firstPage);
         return true;
     }
     return false;

@@ -103,10 +103,9 @@ void CTarvikView::CreateReportDocument() {
     m_report = std::move(report);
     if (m_report) {
         m_hook.Attach(m_preview);
-        const auto& pages = m_doc.GetPageList();
-        for (size_t i = 0; i < pages.size(); ++i) {
-            if (pages[i].key != m_doc.GetCurrentPageKey()) continue;
-            m_preview->ShowPreviewPage(static_cast<int>(i) + 1);
+        for (const SReportPageEntry& page : m_doc.GetPageList()) {
+            if (page.key != m_doc.GetCurrentPageKey()) continue;
+            m_preview->ShowPreviewPage(page.firstPage);
             break;
         }
     }

@@ -240,11 +240,12 @@ TEST_F(DocumentTest, ViewModeCommandsFollowThePageList) {
     CTarvikDoc doc(file);
     CHintRecorder view;
     doc.AddView(&view);
-    doc.SetPageList({{1, "General"}, {3, "Doors"}, {2, "Jet blast impact length"}});
+    // General runs on over two pages of the report (a small paper): jet blast starts on the fourth.
+    doc.SetPageList({{1, "General", 1}, {3, "Doors", 3}, {2, "Jet blast impact length", 4}});
     EXPECT_TRUE(doc.GetCommandState(DocumentCommand::kViewDoors).enabled);
     EXPECT_FALSE(doc.GetCommandState(DocumentCommand::kViewServicePoints).enabled);
     EXPECT_TRUE(doc.OnCommand(DocumentCommand::kViewJetBlast));
-    EXPECT_EQ(view.pages, std::vector<int>{3});
+    EXPECT_EQ(view.pages, std::vector<int>{4});
     EXPECT_TRUE(doc.GetCommandState(DocumentCommand::kViewJetBlast).checked);
     EXPECT_FALSE(doc.GetCommandState(DocumentCommand::kViewGeneral).checked);
     doc.OnTabChanged(2);
@@ -336,7 +337,7 @@ TEST_F(DocumentTest, TheTopBarFollowsTheModes) {
     EXPECT_FALSE(state.compareFill.visible);
 
     doc.SelectObject(1101, false);
-    doc.SetPageList({{1, "General"}, {3, "Doors"}, {2, "Jet"}});
+    doc.SetPageList({{1, "General", 1}, {3, "Doors", 2}, {2, "Jet", 3}});
     doc.ShowReportPage(3);
     state = doc.GetTopBarState();
     EXPECT_EQ(state.viewModes.items,
@@ -410,7 +411,7 @@ TEST_F(DocumentTest, HelpOpensOncePerSecondWithTheContextOfWhatIsShown) {
     EXPECT_FALSE(doc.TakeHelpContext());  // nothing shown
     CTarvikDoc other(file);
     other.SelectObject(1101, false);
-    other.SetPageList({{1, "General"}, {2, "Jet"}});
+    other.SetPageList({{1, "General", 1}, {2, "Jet", 2}});
     other.ShowReportPage(2);
     EXPECT_EQ(other.TakeHelpContext(), 105);
     EXPECT_FALSE(other.TakeHelpContext());  // pressed again at once

@@ -99,10 +99,10 @@ int PageCount(CTarvikView& view) {
 // Whether the view's report shows, on the page of the key, a text that starts with the prefix.
 bool PageShows(CTarvikView& view, const CTarvikDoc& doc, int key, const std::string& prefix) {
     const std::shared_ptr<CPrintDocument> report = view.GetReportDocument();
-    const std::vector<SReportPageEntry>& pages = doc.GetPageList();
-    for (size_t i = 0; report && i < pages.size() && i < report->Pages().size(); ++i) {
-        if (pages[i].key != key) continue;
-        for (const SPageItem& item : report->Pages()[i].items)
+    for (const SReportPageEntry& page : doc.GetPageList()) {
+        if (!report || page.key != key || page.firstPage < 1 || page.firstPage > report->GetPageCount())
+            continue;
+        for (const SPageItem& item : report->Pages()[static_cast<size_t>(page.firstPage) - 1].items)
             if (item.kind == EPageItemKind::Text && !item.lines.empty() &&
                 item.lines[0].text.rfind(prefix, 0) == 0)
                 return true;
@@ -193,7 +193,7 @@ TEST(EndToEnd, APlannerSession) {
         // The helicopter's one page: its table and the areas it stands in.
         doc.SelectObject(2001, false);
         QCoreApplication::processEvents();
-        EXPECT_EQ(doc.GetPageList(), (std::vector<SReportPageEntry>{{PageKey::kGeneralOther, "General"}}));
+        EXPECT_EQ(doc.GetPageList(), (std::vector<SReportPageEntry>{{PageKey::kGeneralOther, "General", 1}}));
         EXPECT_EQ(ViewModeNames(doc), std::vector<std::string>{"General"});
         EXPECT_TRUE(PageShows(view, doc, PageKey::kGeneralOther, "EC35"));
         EXPECT_TRUE(PageShows(view, doc, PageKey::kGeneralOther, "TLOF"));

@@ -1,7 +1,7 @@
 // The program's dialogs as a user has them: each one, opened as the user opens it, takes the keyboard and
 // closes with Escape; the HTML dialogs show where the keyboard's focus is as Tab moves it. The File tab's
 // commands keep their report while a later copy hands an object over behind their dialog. The papers of
-// the page set-up, large and small, as the File tab shows them.
+// the page set-up, large and small, as the File tab and the view modes show them.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -30,6 +31,7 @@
 #include "app/startup/single_instance.h"
 #include "platform/html/html_view.h"
 #include "platform/printengine/print_document.h"
+#include "platform/printengine/print_preview.h"
 #include "tests/interaction/program.h"
 #include "tests/support/later_copy.h"
 #include "tests/support/qt_app.h"
@@ -347,6 +349,46 @@ TEST(Dialog, TheFileTabPicturesThePagesOfAnyPaperSmall) {
     }
     ChoosePaper("A4");
     EXPECT_EQ(view.GetReportDocument()->Pages()[0].width, 2100);
+}
+
+// On a paper so small that a page of the report runs on over two, each view mode chosen in the top bar
+// shows the page of its own heading, also those after the page that ran on.
+TEST(Dialog, OnASmallPaperEachViewModeShowsItsOwnPage) {
+    CProgramUnderTest& program = CProgramUnderTest::Get();
+    program.Bring(Tab::kFile, kSampleAirplanes[2]);
+    ChoosePaper("A7");
+    program.Activate();
+    QTabBar& tabs = program.Bar().Tabs();
+    QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(Tab::kOverview).center());
+    ASSERT_FALSE(program.Doc().IsFileTab());
+    const std::shared_ptr<const CPrintDocument> report = program.View().GetReportDocument();
+    ASSERT_TRUE(report);
+    ASSERT_GT(report->GetPageCount(), static_cast<int>(program.Doc().GetPageList().size()))
+        << "no page runs on over two";
+    QComboBox& modes = program.Bar().ViewModes();
+    const CPrintPreview& preview = *program.View().GetPreview();
+    for (int i = modes.count() - 1; i >= 0; --i) {
+        const std::string mode = modes.itemText(i).toStdString();
+        ChooseInList(modes, modes.itemText(i));
+        // The page list names the page in full ("Jet blast impact length"), the list short.
+        std::string heading;
+        for (const SReportPageEntry& entry : program.Doc().GetPageList())
+            if (entry.key == program.Doc().GetCurrentPageKey()) heading = "Hangrel 3 - " + entry.name;
+        ASSERT_FALSE(heading.empty()) << mode;
+        const int page = preview.GetCurrentPage();
+        ASSERT_GE(page, 1) << mode;
+        // The heading, wrapped on a narrow paper.
+        bool headed = false;
+        for (const SPageItem& item : report->Pages()[static_cast<size_t>(page) - 1].items) {
+            std::string text;
+            for (const STextLine& line : item.lines) text += (text.empty() ? "" : " ") + line.text;
+            headed = headed || (item.kind == EPageItemKind::Text && text == heading);
+        }
+        EXPECT_TRUE(headed) << mode << " shows page " << page;
+    }
+    program.ExpectConsistent("A7");
+    program.Bring(Tab::kFile, kSampleAirplanes[2]);
+    ChoosePaper("A4");
 }
 
 // Tab goes from control to control of the consent page, and the control that has the focus shows it: the

@@ -13,6 +13,7 @@
 #include <QWheelEvent>
 #include <filesystem>
 #include <map>
+#include <sstream>
 
 #include "app/dialogs/message_box_dlg.h"
 #include "app/document/tarvik_doc.h"
@@ -127,11 +128,27 @@ void CProgramUnderTest::Watch() {
 
 std::vector<SClosedWindow> CProgramUnderTest::TakeClosed() { return std::exchange(m_closed, {}); }
 
-void CProgramUnderTest::ExpectConsistent(const std::string& where) {
+std::string CProgramUnderTest::Inconsistency() {
+    CTarvikDoc& doc = Doc();
+    std::ostringstream problem;
     if (const std::shared_ptr<const CPrintDocument> report = View().GetReportDocument()) {
-        EXPECT_EQ(report->GetPageCount(), static_cast<int>(Doc().GetPageList().size())) << where;
+        // The first entry starts on page 1, each later one after the one before.
+        int after = 0;
+        for (const SReportPageEntry& page : doc.GetPageList()) {
+            const bool inOrder = after == 0 ? page.firstPage == 1 : page.firstPage > after;
+            if (!inOrder || page.firstPage > report->GetPageCount())
+                problem << "the page \"" << page.name << "\" starts on page " << page.firstPage << " of "
+                        << report->GetPageCount() << "; ";
+            after = page.firstPage;
+        }
     }
-    EXPECT_LE(Doc().GetShownCount(), CTarvikDoc::kMaxCompared) << where;
+    if (doc.GetShownCount() > CTarvikDoc::kMaxCompared)
+        problem << doc.GetShownCount() << " objects shown, more than a comparison takes; ";
+    const int tab = doc.IsFileTab() ? Tab::kFile : doc.IsCompareMode() ? Tab::kCompare : Tab::kOverview;
+    if (Bar().Tabs().currentIndex() != tab)
+        problem << "the tab bar shows tab " << Bar().Tabs().currentIndex() << ", the document " << tab
+                << "; ";
+    return problem.str();
 }
 
 void CProgramUnderTest::Activate() {

@@ -7,6 +7,8 @@
 // HTML dialogs, and pop-ups unless a test keeps them) and keeps what it closed, so that a key that opens a
 // dialog never hangs a test and a test can ask what was shown.
 
+#include <gtest/gtest.h>
+
 #include <QPoint>
 #include <QPointer>
 #include <Qt>
@@ -61,9 +63,13 @@ public:
     // at its next turn, so that what a single key or click opened is known before the next one. A modal
     // dialog needs no call: its input returns only once the watchdog has closed it.
     void CloseOpened() { Watch(); }
-    // What the input left shown is consistent: a report page for each page of the document's list, and no
-    // more airplanes than a comparison takes. `where` names the input in a failure.
-    void ExpectConsistent(const std::string& where);
+    // What the input left shown is consistent: each entry of the document's page list starts on a page of
+    // the report, in order from the first (an entry may run on over more pages), no more airplanes are
+    // shown than a comparison takes, and the tab bar shows the document's tab. Empty when it is; else
+    // what is not.
+    std::string Inconsistency();
+    // Fails the test when it is not; `where` names the input in a failure.
+    void ExpectConsistent(const std::string& where) { EXPECT_EQ(Inconsistency(), "") << where; }
     // While false, open pop-ups (a drop-down list, a menu) are left to the test.
     void SetClosePopups(bool close) { m_closePopups = close; }
     // While false, every window is left to the test (one that works in a dialog as a user does).

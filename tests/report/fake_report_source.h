@@ -50,9 +50,9 @@ public:
     void SetPageList(std::vector<SReportPageEntry> list) override { pages = std::move(list); }
     bool ShowReportPage(int key) override {
         pageKey = key;
-        for (size_t i = 0; i < pages.size(); ++i) {
-            if (pages[i].key == key) {
-                previewPages.push_back(static_cast<int>(i) + 1);
+        for (const SReportPageEntry& page : pages) {
+            if (page.key == key) {
+                previewPages.push_back(page.firstPage);
                 return true;
             }
         }

@@ -229,7 +229,8 @@ TEST(HelicopterPage, ThreeViewsWithDimensionsOnlyWithBothPropertyBits) {
         source.viewModes = {PageKey::kGeneral};
         const auto document = BuildReportDocument(source, FixedReportOptions());
         ASSERT_EQ(document->GetPageCount(), 1);
-        EXPECT_EQ(source.GetPageList(), (std::vector<SReportPageEntry>{{PageKey::kGeneralOther, "General"}}));
+        EXPECT_EQ(source.GetPageList(),
+                  (std::vector<SReportPageEntry>{{PageKey::kGeneralOther, "General", 1}}));
         const SPrintPage& page = document->Pages()[0];
         EXPECT_TRUE(FindPageText(page, "Hangrel 3 - General"));
         EXPECT_TRUE(FindPageText(page, "EC35"));

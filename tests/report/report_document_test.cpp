@@ -54,7 +54,7 @@ TEST(ReportDocument, PagesFollowTheViewModesAndKeysWithoutBuilderGiveNone) {
     const auto document = BuildReportDocument(source, options);
     ASSERT_EQ(document->GetPageCount(), 3);
     const std::vector<SReportPageEntry> expected{
-        {1, "General"}, {3, "Doors"}, {2, "Jet blast impact length"}};
+        {1, "General", 1}, {3, "Doors", 2}, {2, "Jet blast impact length", 3}};
     EXPECT_EQ(source.GetPageList(), expected);
     for (int n = 0; n < 3; ++n) {
         const SPrintPage& page = document->Pages()[n];
@@ -92,7 +92,7 @@ TEST(ReportDocument, NothingShownComparisonAndHelicopter) {
     compare.compareMode = true;
     const auto compared = BuildReportDocument(compare, options);
     ASSERT_EQ(compared->GetPageCount(), 1);
-    EXPECT_EQ(compare.GetPageList(), (std::vector<SReportPageEntry>{{6, "Compare Aircraft"}}));
+    EXPECT_EQ(compare.GetPageList(), (std::vector<SReportPageEntry>{{6, "Compare Aircraft", 1}}));
     EXPECT_TRUE(FindPageText(compared->Pages()[0], "Hangrel 3 - Compare Aircraft"));
     EXPECT_FALSE(FindPageText(compared->Pages()[0], "Jet - "));  // no object heading
 
@@ -100,7 +100,7 @@ TEST(ReportDocument, NothingShownComparisonAndHelicopter) {
     helicopter.helicopter = std::make_shared<const CQODefDataHelicopter>();
     helicopter.pageKey = PageKey::kDoors;
     EXPECT_EQ(BuildReportDocument(helicopter, options)->GetPageCount(), 1);
-    EXPECT_EQ(helicopter.GetPageList(), (std::vector<SReportPageEntry>{{7, "General"}}));
+    EXPECT_EQ(helicopter.GetPageList(), (std::vector<SReportPageEntry>{{7, "General", 1}}));
     EXPECT_EQ(helicopter.pageKey, PageKey::kGeneralOther);
 }
 
