@@ -151,6 +151,10 @@ void CTopBar::Refresh() {
 }
 
 void CTopBar::RunSearch() {
+    // The list drops down only where the user can take an entry from it: a search that ends after the
+    // box was hidden (the File tab chosen while it waited) or while a dialog holds the input opened its
+    // list over the File tab or the dialog, where it took every click and key until it closed.
+    if (!m_search->isVisible() || QApplication::activeModalWidget()) return;
     const std::string text = m_search->currentText().toStdString();
     m_search->hidePopup();
     m_search->clear();

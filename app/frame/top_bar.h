@@ -35,7 +35,7 @@ public:
     void Refresh();
     void LayoutTopBar();
     bool SearchBoxHasFocus() const;
-    // The search as the 500 ms timer runs it.
+    // The search as the 500 ms timer runs it; nothing while the box is hidden or a modal dialog is open.
     void RunSearch();
 
     CTTComboBox& SearchBox() { return *m_search; }

@@ -1,7 +1,8 @@
 // The program's dialogs as a user has them: each one, opened as the user opens it, takes the keyboard and
 // closes with Escape; the HTML dialogs show where the keyboard's focus is as Tab moves it. The File tab's
 // commands keep their report while a later copy hands an object over behind their dialog. The papers of
-// the page set-up, large and small, as the File tab and the view modes show them.
+// the page set-up, large and small, as the File tab and the view modes show them. A search that ends
+// behind the File tab or a dialog.
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@
 #include "app/frame/main_frame.h"
 #include "app/frame/tarvik_view.h"
 #include "app/frame/top_bar.h"
+#include "app/frame/tt_combo_box.h"
 #include "app/startup/single_instance.h"
 #include "platform/html/html_view.h"
 #include "platform/printengine/print_document.h"
@@ -389,6 +391,51 @@ TEST(Dialog, OnASmallPaperEachViewModeShowsItsOwnPage) {
     program.ExpectConsistent("A7");
     program.Bring(Tab::kFile, kSampleAirplanes[2]);
     ChoosePaper("A4");
+}
+
+// A search typed just before the user goes on ends after its half second: its list drops down only where
+// the box still shows and no dialog holds the input. Over the File tab, which hides the box, or over the
+// help's message opened by F1, the list took every click and key until it closed.
+TEST(Dialog, ASearchEndingBehindTheFileTabOrADialogDropsNoList) {
+    CProgramUnderTest& program = CProgramUnderTest::Get();
+    struct SCase {
+        const char* after;
+        std::function<void()> goOn;
+    };
+    const SCase cases[] = {
+        {"the File tab",
+         [&] {
+             QTabBar& tabs = program.Bar().Tabs();
+             QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(Tab::kFile).center());
+             ASSERT_TRUE(program.Doc().IsFileTab());
+             ProcessEventsFor(2 * CTarvikDoc::kSearchDelayMs);
+         }},
+        {"F1",
+         [&] {
+             InOpenedWindow([&] { QTest::keyClick(program.Bar().SearchBox().lineEdit(), Qt::Key_F1); },
+                            [&](QWidget& window) {
+                                ProcessEventsFor(2 * CTarvikDoc::kSearchDelayMs);
+                                EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+                                QTest::keyClick(&window, Qt::Key_Escape);
+                            });
+         }},
+    };
+    for (const SCase& c : cases) {
+        program.Bring(Tab::kOverview, kSampleAirplanes[0]);
+        // A list that drops down stays for the test to see.
+        program.SetClosePopups(false);
+        QLineEdit& edit = *program.Bar().SearchBox().lineEdit();
+        QTest::mouseClick(&edit, Qt::LeftButton);
+        QTest::keyClicks(&edit, "737");
+        ASSERT_TRUE(program.Doc().IsSearchPending());
+        c.goOn();
+        QWidget* list = QApplication::activePopupWidget();
+        EXPECT_EQ(list, nullptr) << "after " << c.after << ": "
+                                 << (list ? list->metaObject()->className() : "");
+        program.SetClosePopups(true);
+        program.CloseOpened();
+        program.TakeClosed();
+    }
 }
 
 // Tab goes from control to control of the consent page, and the control that has the focus shows it: the
