@@ -13,6 +13,7 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QTest>
 #include <algorithm>
 #include <atomic>
@@ -336,6 +337,10 @@ TEST_F(SingleInstanceTest, AtTheDescriptorLimitTheSocketStaysAndALaterCopyIsHear
         taken.push_back(client);
         const sockaddr_un address = UnixAddress(socketPath);
         ASSERT_EQ(::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        // UndefinedBehaviorSanitizer checks a member call's object type once per type, and to read the
+        // object it needs a pipe: at the limit its first check of the server's notifier, disabled there,
+        // reported a valid object as none. A call on a notifier of our own has it checked beforehand.
+        QSocketNotifier(client, QSocketNotifier::Read).setEnabled(false);
         ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
         for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
         ProcessEventsFor(2200);
