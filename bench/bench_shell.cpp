@@ -42,6 +42,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -161,8 +162,24 @@ struct SChildRun {
     std::string output;
 };
 
-SChildRun RunChild(const std::vector<std::string>& arguments) {
+// HANGREL_BENCH_CHILD_WRAPPER, when set, is a command put before each side's child, split at blanks (for
+// counting both sides' instructions in the same run: "valgrind --tool=callgrind ..."). Its times are then
+// the wrapper's, not the program's.
+std::vector<std::string> Wrapped(const std::vector<std::string>& arguments) {
+    const char* wrapper = getenv("HANGREL_BENCH_CHILD_WRAPPER");
+    std::vector<std::string> wrapped;
+    for (const char* at = wrapper ? wrapper : ""; *at;) {
+        const char* end = at + strcspn(at, " \t");
+        if (end != at) wrapped.emplace_back(at, end);
+        at = *end ? end + 1 : end;
+    }
+    wrapped.insert(wrapped.end(), arguments.begin(), arguments.end());
+    return wrapped;
+}
+
+SChildRun RunChild(const std::vector<std::string>& commandLine) {
     SChildRun run;
+    const std::vector<std::string> arguments = Wrapped(commandLine);
     int out[2];
     if (pipe(out) != 0) return run;
     posix_spawn_file_actions_t actions;
@@ -174,7 +191,7 @@ SChildRun RunChild(const std::vector<std::string>& arguments) {
     argv.push_back(nullptr);
     const auto start = Clock::now();
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     if (spawned == 0) {
