@@ -1,11 +1,13 @@
 #include "app/libupgrade/release_notes.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -151,10 +153,15 @@ void RemoveLeftReleaseNotes() {
     std::error_code ec;
     const fs::path temporary = fs::temp_directory_path(ec);
     if (ec) return;
+    // Read by name alone: a temporary folder holds hundreds of other entries, and the directory iterator
+    // made a path and a file status of each (2.5 million instructions of every start with 580 entries).
     std::vector<std::string> left;
-    for (fs::directory_iterator it(temporary, ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->path().filename().string().compare(0, sizeof kNotesFolderPrefix - 1, kNotesFolderPrefix) == 0)
-            left.push_back(it->path().string());
+    if (DIR* folder = ::opendir(temporary.c_str())) {
+        while (const dirent* entry = ::readdir(folder)) {
+            if (std::strncmp(entry->d_name, kNotesFolderPrefix, sizeof kNotesFolderPrefix - 1) == 0)
+                left.push_back((temporary / entry->d_name).string());
+        }
+        ::closedir(folder);
     }
     for (const std::string& path : left) {
         // Only this user's folders, and only those whose program has ended: a running one holds its lock.
