@@ -12,6 +12,7 @@
 #include <QTabBar>
 #include <QTimerEvent>
 #include <QToolButton>
+#include <algorithm>
 
 #include "app/frame/tt_combo_box.h"
 #include "htmlui/htm_dialog.h"
@@ -112,9 +113,15 @@ bool CTopBar::Fill(QComboBox& box, const STopBarList& list) {
     }
     const bool toggled = box.isHidden() == list.visible;
     box.setEnabled(list.enabled);
-    box.setVisible(list.visible);
+    ShowPlaced(box, list.visible);
     if (refill || toggled) box.adjustSize();
     return refill || toggled;
+}
+
+void CTopBar::ShowPlaced(QWidget& control, bool show) {
+    std::erase(m_showing, &control);
+    if (!show) control.hide();
+    else if (control.isHidden()) m_showing.push_back(&control);
 }
 
 bool CTopBar::FillLists(const STopBarState& state) {
@@ -145,7 +152,7 @@ void CTopBar::Refresh() {
         m_search->clear();
         m_search->clearEditText();
     }
-    m_historyButton->setVisible(state.historyVisible);
+    ShowPlaced(*m_historyButton, state.historyVisible);
     m_refreshing = false;
     LayoutTopBar();
 }
@@ -186,7 +193,9 @@ void CTopBar::LayoutTopBar() {
     const int rowTop = m_tabs->height() + 3;
     int x = m_viewLeft ? mapFromGlobal(QPoint(m_viewLeft(), 0)).x() : 300;
     for (QWidget* control : std::initializer_list<QWidget*>{m_historyButton, m_modes, m_zoom, m_fill}) {
-        if (!control->isVisible()) continue;
+        if (!control->isVisibleTo(this) &&
+            std::find(m_showing.begin(), m_showing.end(), control) == m_showing.end())
+            continue;
         const QSize size = control->sizeHint();
         control->setGeometry(x, rowTop, size.width(), size.height());
         x += size.width() + kGap;
@@ -197,6 +206,9 @@ void CTopBar::LayoutTopBar() {
     const int start = m_viewLeft ? mapFromGlobal(QPoint(m_viewLeft(), 0)).x() : 300;
     m_search->setGeometry(searchLeft, rowTop, std::max(40, start - searchLeft - kGap),
                           m_search->sizeHint().height());
+    const std::vector<QWidget*> showing = std::move(m_showing);
+    m_showing.clear();
+    for (QWidget* control : showing) control->show();
 }
 
 QSize CTopBar::sizeHint() const { return QSize(800, minimumHeight()); }

@@ -9,6 +9,7 @@
 #include <QBasicTimer>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 #include "app/document/tarvik_doc.h"
 
@@ -56,6 +57,9 @@ private:
     // True when a list changed.
     bool Fill(QComboBox& box, const STopBarList& list);
     bool FillLists(const STopBarState& state);
+    // Shows the control once the next layout has put it in place: shown where it stood while hidden, it
+    // had what lay there painted again (the tab bar, under the history button's first place).
+    void ShowPlaced(QWidget& control, bool show);
 
     CTarvikDoc& m_doc;
     std::function<int()> m_viewLeft;
@@ -67,6 +71,7 @@ private:
     QComboBox* m_zoom = nullptr;
     QComboBox* m_fill = nullptr;
     QToolButton* m_historyButton = nullptr;
+    std::vector<QWidget*> m_showing;  // to be shown by the next layout
     QBasicTimer m_layoutTimer;
     bool m_refreshing = false;
 };

@@ -12,7 +12,11 @@
 #include <QWheelEvent>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/document/tarvik_doc.h"
 #include "app/frame/main_frame.h"
@@ -204,6 +208,34 @@ TEST_F(MainFrameTest, TheHistoryButtonShowsItsIcon) {
     const QIcon icon = bar.HistoryButton().icon();
     ASSERT_FALSE(icon.isNull());
     EXPECT_FALSE(icon.pixmap(16, 16).toImage().isNull());
+}
+
+// A list that comes back with the Overview tab is shown where the bar places it: shown where it stood
+// while hidden and moved afterwards, it had what lay there painted again (the tab bar, under the history
+// button's first place).
+TEST_F(MainFrameTest, TheTopBarShowsAListWhereItPlacesIt) {
+    m_doc->OnTabChanged(0);
+    CTopBar bar(*m_doc);
+    bar.resize(1000, 60);
+    bar.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(bar.ViewModes().isHidden());
+    ASSERT_TRUE(bar.Zoom().isHidden());
+    std::vector<std::pair<std::string, QRect>> shownAt;
+    const auto record = [&](const char* name, QWidget& list) {
+        return std::make_unique<CEventRecorder>(
+            &list, QEvent::Show, [&shownAt, name, &list] { shownAt.emplace_back(name, list.geometry()); });
+    };
+    const auto modes = record("view modes", bar.ViewModes());
+    const auto zoom = record("zoom", bar.Zoom());
+    m_doc->OnTabChanged(1);
+    bar.Refresh();
+    ASSERT_EQ(shownAt.size(), 2u);
+    for (const auto& [name, geometry] : shownAt) {
+        QWidget& list = name == std::string("zoom") ? static_cast<QWidget&>(bar.Zoom()) : bar.ViewModes();
+        EXPECT_TRUE(list.isVisible()) << name;
+        EXPECT_EQ(geometry, list.geometry()) << name;
+    }
 }
 
 TEST_F(MainFrameTest, ThePageOrAlignmentOfADocumentCommandShowsInTheTopBarAndKeepsTheSearchText) {
