@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "calc/calc_airplane.h"
@@ -202,10 +203,9 @@ bool BuildJetBlastPage(IReportDocumentSource& document, CBlockDescriptor& block,
         CKr2DPoint left, right;
         contours.GetHorizontalExtremes(left, right);
         if (std::isfinite(left.x)) leftmost = std::min(leftmost, left.x);
-        CBlockDescriptor airplaneCopy = plan;
-        contours.AppendBlock(airplaneCopy, CCadStyle());
+        contours.AppendBlock(plan, CCadStyle());
         Move(contours, 0.0, setting.shift * s);
-        block.AppendBlock(contours, CCadStyle());
+        block.AppendBlock(std::move(contours), CCadStyle());
     }
     if (block.GetCount() == 0) return false;
     SScaleFrame frame;

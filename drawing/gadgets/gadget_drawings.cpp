@@ -1,6 +1,7 @@
 #include "drawing/gadgets/gadget_drawings.h"
 
 #include <cmath>
+#include <utility>
 
 #include "drawing/kinds/part_drawing.h"
 #include "geometry/entities/polyline_arcs.h"
@@ -97,12 +98,12 @@ bool CQODefGadgetCadServicePoint::Draw(const CQODefGadgetUserDataServicePointLis
                 AddDisc(symbol, end, R * s, entry->GetStyle(4), layer);
                 AddDisc(symbol, centre, r * s, entry->GetStyle(4), layer);
             }
-            symbol.AppendBlock(pointer, unset);
+            symbol.AppendBlock(std::move(pointer), unset);
             symbol.AddCircle(end, R * s, entry->GetStyle(1), layer);
             symbol.AddTextWithWidth(end, label, R * s, R * s, kLabelRotation, entry->GetStyle(3), layer);
         }
         symbol.Transform(CMatrix3D(position.x, position.y, 0.0));
-        out.AppendBlock(symbol, unset);
+        out.AppendBlock(std::move(symbol), unset);
     }
     return true;
 }
@@ -142,12 +143,12 @@ bool CQODefGadgetCadJetblast::Draw(CBlockDescriptor& out, const SQODefPaletteDis
                 FillContourAreas(fill, stored, filled);
             }
             work.SetPenStyle(CCadStyle(0x050505));
-            work.AppendBlock(filled, unset);
+            work.AppendBlock(std::move(filled), unset);
         }
-        collected.AppendBlock(work, unset);
+        collected.AppendBlock(std::move(work), unset);
     }
     collected.SetLayerName(settings.m_label);
-    out.AppendBlock(collected, unset);
+    out.AppendBlock(std::move(collected), unset);
     return true;
 }
 

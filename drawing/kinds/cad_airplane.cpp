@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "drawing/gadgets/gadget_drawings.h"
 #include "drawing/kinds/part_drawing.h"
@@ -102,7 +103,7 @@ bool CQODefCadAirplane::DrawTopExtraLines(CBlockDescriptor& out) {
         CBlockDescriptor optional = GetPartBlock(1, 2, found);
         if (!found) return false;
         optional.SetPenStyle(set.GetStyle(5));
-        out.AppendBlock(optional, CCadStyle());
+        out.AppendBlock(std::move(optional), CCadStyle());
     }
     out.SetLayerName(set.GetLayerName());
     return true;
@@ -152,7 +153,7 @@ bool CQODefCadAirplane::DrawGears(CBlockDescriptor& out) {
         if (k == 0) angle = AngleAboutZ(p.noseGear) - bodyAngle;
         else if (k >= 2 && k - 2 < p.wheels.size()) angle = AngleAboutZ(p.wheels[k - 2]) - bodyAngle;
         group.Transform(PlacedAt(groups[k].x, groups[k].y, angle));
-        out.AppendBlock(group, unset);
+        out.AppendBlock(std::move(group), unset);
     }
     return true;
 }
@@ -184,9 +185,9 @@ bool CQODefCadAirplane::DrawTopView(CBlockDescriptor& out, bool inlineParts) {
     CBlockDescriptor view;
     const CCadStyle unset;
     for (CBlockDescriptor* b : {&area, &gears, &details, &doors, &extra, &outline})
-        view.AppendBlock(*b, unset);
+        view.AppendBlock(std::move(*b), unset);
     view.Transform(m_readAirplane->GetPlacement().body);
-    out.AppendBlock(view, unset);
+    out.AppendBlock(std::move(view), unset);
     return true;
 }
 
@@ -217,7 +218,7 @@ bool CQODefCadAirplane::DrawElevationPart(uint32_t part, bool inlineParts, CBloc
         area.AddArea(set.GetStyle(3), std::string(), -1) = shape;
     }
     const CCadStyle unset;
-    for (CBlockDescriptor* b : {&area, &details, &outline}) out.AppendBlock(*b, unset);
+    for (CBlockDescriptor* b : {&area, &details, &outline}) out.AppendBlock(std::move(*b), unset);
     return true;
 }
 
@@ -225,7 +226,7 @@ bool CQODefCadAirplane::DrawFrontView(CBlockDescriptor& out, bool inlineParts) {
     CBlockDescriptor view;
     if (!DrawElevationPart(kPartFrontView, inlineParts, view)) return false;
     view.Transform(m_readAirplane->GetPlacement().body);
-    out.AppendBlock(view, CCadStyle());
+    out.AppendBlock(std::move(view), CCadStyle());
     return true;
 }
 
@@ -245,7 +246,7 @@ bool CQODefCadAirplane::DrawSideView(CBlockDescriptor& out, bool inlineParts) {
     placement.SetTranslation(body.At(0, 3), body.At(1, 3));
     placement.RotateZ(angle);
     view.Transform(placement);
-    out.AppendBlock(view, CCadStyle());
+    out.AppendBlock(std::move(view), CCadStyle());
     return true;
 }
 
@@ -300,7 +301,7 @@ bool CQODefCadAirplane::DrawTopViewWithGadgets(CBlockDescriptor& out, bool inlin
     const CCadStyle unset;
     for (CBlockDescriptor* b :
          {&clearance, &suctionAreas, &suctionOutlines, &arrangement, &top, &points, &blast})
-        out.AppendBlock(*b, unset);
+        out.AppendBlock(std::move(*b), unset);
     return drawn;
 }
 
@@ -311,7 +312,8 @@ bool CQODefCadAirplane::DrawTopViewAtMaxSteering(CBlockDescriptor& out) {
         !DrawTopArea(area) || !DrawGears(gears))
         return false;
     const CCadStyle unset;
-    for (CBlockDescriptor* b : {&area, &gears, &details, &doors, &outline}) out.AppendBlock(*b, unset);
+    for (CBlockDescriptor* b : {&area, &gears, &details, &doors, &outline})
+        out.AppendBlock(std::move(*b), unset);
     return true;
 }
 

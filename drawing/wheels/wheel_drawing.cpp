@@ -97,14 +97,14 @@ bool DrawWheelGroup(const CCadStyle& rimStyle, const std::string& layerName,
         if (side == 1 || side == 3) {
             CBlockDescriptor copy = one;
             copy.Transform(CMatrix3D(0.0, -2.0 * y, 0.0));
-            one.AppendBlock(copy, unset);
+            one.AppendBlock(std::move(copy), unset);
         }
         if (side == 2 || side == 3) {
             CBlockDescriptor copy = one;
             copy.Transform(CMatrix3D(-2.0 * x, 0.0, 0.0));
-            one.AppendBlock(copy, unset);
+            one.AppendBlock(std::move(copy), unset);
         }
-        out.AppendBlock(one, unset);
+        out.AppendBlock(std::move(one), unset);
     }
     out.SetLayerName(layerName);
     return true;

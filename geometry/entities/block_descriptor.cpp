@@ -284,11 +284,26 @@ CCadEntity CBlockDescriptor::ExtractCircle(const CCadStyle& style) {
 int CBlockDescriptor::AppendBlock(CBlockDescriptor& source, const CCadStyle& style) {
     // The count is taken first, so that a block appended to itself is copied once.
     const int count = source.ResetCursor();
+    // Room for all first, which also keeps the source's entities in place when it is this block.
+    m_entities.reserve(m_entities.size() + static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         CCadEntity copy = *source.GetNextEntity();
         if (style.IsNotUnset()) copy.m_penStyle = style;
         Append(std::move(copy));
     }
+    return count;
+}
+
+int CBlockDescriptor::AppendBlock(CBlockDescriptor&& source, const CCadStyle& style) {
+    if (&source == this) return AppendBlock(source, style);
+    const int count = static_cast<int>(source.m_entities.size());
+    m_entities.reserve(m_entities.size() + source.m_entities.size());
+    for (CCadEntity& entity : source.m_entities) {
+        if (style.IsNotUnset()) entity.m_penStyle = style;
+        Append(std::move(entity));
+    }
+    source.m_entities.clear();
+    source.ResetCursor();
     return count;
 }
 

@@ -113,6 +113,10 @@ public:
     // Appends a copy of every entity of the source, with the given pen style unless it is unset; walks the
     // source with its cursor (left at the end). Answers the source's entity count.
     int AppendBlock(CBlockDescriptor& source, const CCadStyle& style);
+    // The same for a source that is not used again, whose entities are moved instead of copied (a
+    // drawing's parts are gathered into views and pages so, thousands of entities each); the source is
+    // left empty. Moved into itself it is copied once, as above.
+    int AppendBlock(CBlockDescriptor&& source, const CCadStyle& style);
     // Lines, arcs, circles and texts take the matrix's planar rotation and translation; references,
     // polylines and areas the whole matrix. The pen does not move.
     void Transform(const CMatrix3D& matrix);

@@ -1,6 +1,7 @@
 #include "geometry/entities/block_descriptor.h"
 
 #include <gtest/gtest.h>
+#include <utility>
 
 #include <cfloat>
 #include <cmath>
@@ -156,6 +157,25 @@ TEST(BlockDescriptor, RemoveExtractAndAppend) {
     EXPECT_EQ(target.GetCount(), 8u);
     CBlockDescriptor empty;
     EXPECT_EQ(target.AppendBlock(empty, CCadStyle()), 0);
+
+    // Moved, the entities arrive as copied ones do (the drawing flags of the target, the pen replaced when
+    // one is given, their serial numbers) and the source is left empty; moved into itself a block is
+    // copied once.
+    for (const CCadStyle& pen : {CCadStyle(), green}) {
+        CBlockDescriptor copied = target, moved = target, source = block;
+        EXPECT_EQ(copied.AppendBlock(block, pen), 2);
+        EXPECT_EQ(moved.AppendBlock(std::move(source), pen), 2);
+        ASSERT_EQ(moved.GetCount(), copied.GetCount());
+        for (int i = 0; i < static_cast<int>(copied.GetCount()); ++i) {
+            EXPECT_EQ(moved.GetEntity(i).GetDumpText(), copied.GetEntity(i).GetDumpText());
+            EXPECT_TRUE(moved.GetEntity(i).m_penStyle == copied.GetEntity(i).m_penStyle);
+            EXPECT_EQ(moved.GetEntity(i).m_drawingFlags, copied.GetEntity(i).m_drawingFlags);
+            EXPECT_EQ(moved.GetEntity(i).m_serialNumber, copied.GetEntity(i).m_serialNumber);
+        }
+        EXPECT_EQ(source.GetCount(), 0u);
+        EXPECT_EQ(moved.AppendBlock(std::move(moved), pen), 10);
+        EXPECT_EQ(moved.GetCount(), 20u);
+    }
 
     target.RemoveEntitiesOfType(kEntityCircle);
     ASSERT_EQ(target.GetCount(), 4u);
