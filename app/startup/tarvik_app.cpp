@@ -1,5 +1,7 @@
 #include "app/startup/tarvik_app.h"
 
+#include <malloc.h>
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
@@ -59,6 +61,17 @@ std::shared_ptr<const SPagePicture> ReportLogo() {
         return picture;
     }();
     return logo;
+}
+
+// Every new report is built while the preview still shows the old one, which is freed afterwards. With
+// the allocator's first thresholds the blocks of a report (a page's items) were mapped from the system and
+// the top of the heap handed back when the old one went, so every selection faulted the next report's
+// memory in again: 80 to 240 page faults a click, each 20 to 30 us on a virtual machine, which was as much
+// as the report's building. These are the thresholds the allocator reaches by itself once it has freed a
+// block of the largest size it adjusts for; the heap then keeps what a report frees for the next.
+void KeepFreedMemory() {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
 }
 
 // Told when another copy runs but did not take the object id handed to it (0: none).
@@ -122,6 +135,7 @@ void CTarvikApp::ShowHelp(int contextId) {
 }
 
 bool CTarvikApp::InitInstance(const std::string& commandLine) {
+    KeepFreedMemory();
     // The id goes into the hand-over word before the check, so the first copy selects its own as well.
     const unsigned id = ParseSelectObjectArgument(commandLine).value_or(0);
     m_instance = std::make_unique<CSingleInstance>(m_instanceName);
