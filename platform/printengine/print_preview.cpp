@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/printengine/preview_scroll_bar.h"
 #include "platform/printengine/print_document.h"
 #include "platform/printengine/print_output.h"
 
@@ -22,6 +23,8 @@ CPrintPreview::CPrintPreview(QWidget* parent) : QAbstractScrollArea(parent) {
     viewport()->setAutoFillBackground(false);
     // The paint event covers the whole viewport: what lies below it need not be painted first.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    setVerticalScrollBar(new CPreviewScrollBar(Qt::Vertical));
+    setHorizontalScrollBar(new CPreviewScrollBar(Qt::Horizontal));
     setFocusPolicy(Qt::StrongFocus);
 }
 
