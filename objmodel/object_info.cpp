@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "archive/archive.h"
+#include "objmodel/raw_record.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ public:
     }
     uint16_t UInt16OrZero() {
         if (Left() < 2) return 0;
-        const uint16_t value = static_cast<uint16_t>(m_at[0] | (m_at[1] << 8));
+        const uint16_t value = LoadRawU16(m_at);
         m_at += 2;
         return value;
     }
@@ -101,9 +102,7 @@ public:
             m_at = m_end;
             return;
         }
-        const uint32_t stored = static_cast<uint32_t>(m_at[0]) | (static_cast<uint32_t>(m_at[1]) << 8) |
-                                (static_cast<uint32_t>(m_at[2]) << 16) |
-                                (static_cast<uint32_t>(m_at[3]) << 24);
+        const uint32_t stored = LoadRawU32(m_at);
         m_at += 4;
         // A negative count (top bit set) or one beyond the end takes only the count.
         if (stored <= static_cast<uint32_t>(INT32_MAX) && stored <= Left()) m_at += stored;

@@ -451,13 +451,12 @@ void BuildObjectNodeList(const SSelectObjectFilter& buildFilter) {
         SQODefListQuery query;
         query.columns.push_back({201, 1, 0, 0, std::string()});
         // The helicopter table may hold a row for every object: only helicopters belong here, and the
-        // others are left out before their heads are read.
+        // others are left out by SQLite before their heads are read (every row returned has the bit).
         query.anyHeadFlags = kHelicopterBit;
         SQODefListCursor cursor;
         SQODefListRow row;
         SRowParents parents;
         while (CQODefDBReader::QueryObjectList(cursor, query, row)) {
-            if (!(row.info.propertyFlags & kHelicopterBit)) continue;
             const int title =
                 AddGroupNode(build, row.info.designation, helicopters, TreeNodeKind::kHelicopterGroup);
             BeginObjectRow(build, parents, row.info.objectId);
