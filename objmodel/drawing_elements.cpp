@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "archive/archive.h"
+#include "archive/little_endian.h"
 
 int SQODefDrawingElement::StoredValueCount(int32_t type) {
     switch (type) {
@@ -155,10 +156,7 @@ bool CQODefDrawingElementList::Write(CQODefArchive& archive) const {
 
 // ---- parts and map
 
-int32_t SQODefDrawingPart::ValueAsInt() const {
-    return int32_t(uint32_t(value[0]) | uint32_t(value[1]) << 8 | uint32_t(value[2]) << 16 |
-                   uint32_t(value[3]) << 24);
-}
+int32_t SQODefDrawingPart::ValueAsInt() const { return int32_t(LoadRawU32(value.data())); }
 
 const SQODefDrawingPart& CQODefDrawingElementMap::FindPart(int part, int sub) const {
     static const SQODefDrawingPart empty;

@@ -7,23 +7,10 @@
 #include <cstdint>
 
 #include "archive/archive.h"
+#include "archive/little_endian.h"
 
-inline std::uint16_t LoadRawU16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-inline std::uint32_t LoadRawU32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
 inline float LoadRawFloat(const std::uint8_t* p) { return std::bit_cast<float>(LoadRawU32(p)); }
 
-inline void StoreRawU16(std::uint8_t* p, std::uint16_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-inline void StoreRawU32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 inline void StoreRawFloat(std::uint8_t* p, float v) { StoreRawU32(p, std::bit_cast<std::uint32_t>(v)); }
 
 // Copies a raw block only when all of it remains; otherwise consumes nothing and leaves dst as it was.

@@ -12,6 +12,7 @@
 #include <json/writer.h>
 
 #include "archive/file_io.h"
+#include "archive/little_endian.h"
 
 namespace Qs {
 
@@ -231,9 +232,7 @@ bool FindPrefixedPayload(const std::uint8_t* bytes, std::size_t size, const std:
                          std::size_t& length) {
     if (bytes == nullptr || size < kLengthFieldBytes) return false;
     // The field is signed in the format: a length with the top bit set is negative and never fits.
-    const std::uint32_t n =
-        static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
-        (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
+    const std::uint32_t n = LoadRawU32(bytes);
     if (n == 0 || n > kMaxCompressedBytes || size - kLengthFieldBytes != n) return false;
     payload = bytes + kLengthFieldBytes;
     length = n;

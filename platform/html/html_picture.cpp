@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "archive/little_endian.h"
+
 namespace {
 
 constexpr char kMagic[8] = {'H', 'G', 'R', 'P', 'I', 'X', 'E', 'L'};
@@ -11,15 +13,9 @@ constexpr char kMagic[8] = {'H', 'G', 'R', 'P', 'I', 'X', 'E', 'L'};
 constexpr size_t kHeaderBytes = 24;
 constexpr int kMaxSide = 8192;
 
-void PutWord(char* at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-}
+void PutWord(char* at, uint32_t value) { StoreRawU32(reinterpret_cast<uint8_t*>(at), value); }
 
-uint32_t Word(const char* at) {
-    uint32_t value = 0;
-    for (int i = 0; i < 4; ++i) value |= uint32_t(static_cast<unsigned char>(at[i])) << (8 * i);
-    return value;
-}
+uint32_t Word(const char* at) { return LoadRawU32(reinterpret_cast<const uint8_t*>(at)); }
 
 QImage ReadyPixels(std::string_view bytes, bool stored) {
     const char* header = bytes.data();

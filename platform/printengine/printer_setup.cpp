@@ -1,5 +1,7 @@
 #include "platform/printengine/printer_setup.h"
 
+#include "archive/little_endian.h"
+
 namespace {
 
 constexpr char kMagic[4] = {'H', 'G', 'P', 'S'};
@@ -33,13 +35,13 @@ public:
     bool U16(uint32_t& v) {
         const uint8_t* p;
         if (!Get(2, p)) return false;
-        v = p[0] | (uint32_t{p[1]} << 8);
+        v = LoadRawU16(p);
         return true;
     }
     bool U32(uint32_t& v) {
         const uint8_t* p;
         if (!Get(4, p)) return false;
-        v = p[0] | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+        v = LoadRawU32(p);
         return true;
     }
     bool AtEnd() const { return m_pos == m_bytes.size(); }
