@@ -9,9 +9,14 @@
 // server of its own, Xvfb (1). The
 // program's start holds three deliberate waits: the splash's second (its 50 rounds of 20 ms end on fixed
 // ticks), the first poll of the hand-over (100 ms) that takes the "selobj=" id, and the tree's 200 ms
-// selection delay; "ratio" deducts the least they can take (their timers may fire 5 % early), so the
-// deduction never flatters the program. The reference's answers (rows of its memory copy, bytes
-// inflated, items painted) must equal the program's. Goal: ratio <= 1.5 on both platforms.
+// selection delay. The program counts the time in which it does wait in them (archive/deliberate_waits.h:
+// its main thread asleep or idle in its event loop while one is open, less what its other threads worked
+// meanwhile) and writes it on its line; "ratio" deducts that, and no more. The work a start does while a
+// wait's timer is pending (the frame's first paint runs while the first poll is due) stays in the
+// program's time, and a start that moves work into a wait shows it; the 1,285 ms these waits take at
+// least, deducted before, took 20 to 70 ms of such work a start off the program's time. The reference's
+// answers (rows of its memory copy, bytes inflated, items painted) must equal the program's. Goal: ratio
+// <= 1.5 on both platforms.
 //
 // Click: from a selection to the painted data sheet of one airplane (1) and to the painted comparison of
 // five (5), against building the same report document from the same document state plus painting the
@@ -40,6 +45,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -262,10 +268,6 @@ private:
     std::string m_display;
 };
 
-// The least the start's deliberate waits take, in seconds: the splash's second, then the coarse timers of
-// the hand-over poll (100 ms) and of the selection delay (200 ms), which may fire up to 5 % early.
-constexpr double kStartWaits = 1.000 + 0.95 * (0.100 + 0.200);
-
 // The program's own first page at the start, written for the reference; its item count.
 int WriteStartPage(const SSample& sample, const std::string& path) {
     CTarvikApp app("hangrel-bench");
@@ -308,9 +310,20 @@ void BM_StartToFirstPaint_VsMinimalProgram(benchmark::State& state) {
     const std::string answers = "rows " + std::to_string(sample->memoryRows) + " inflated " +
                                 std::to_string(sample->inflatedBytes) + " items " + std::to_string(items) +
                                 "\n";
+    // The program's line on its first paint: "painted, waited <seconds> s".
+    const auto waited = [](const std::string& line) {
+        static const std::string before = "painted, waited ", after = " s\n";
+        double seconds = -1.0;
+        if (line.rfind(before, 0) != 0 || line.size() < before.size() + after.size() ||
+            line.compare(line.size() - after.size(), after.size(), after) != 0)
+            return seconds;
+        const char* end = line.data() + line.size() - after.size();
+        const auto [at, error] = std::from_chars(line.data() + before.size(), end, seconds);
+        return error == std::errc() && at == end ? seconds : -1.0;
+    };
     const auto runBoth = [&](SChildRun& ours, SChildRun& theirs) -> const char* {
         ours = RunChild(program);
-        if (ours.exitCode != 0 || ours.output != "painted\n") return "the program did not start and paint";
+        if (ours.exitCode != 0 || waited(ours.output) < 0) return "the program did not start and paint";
         theirs = RunChild(reference);
         if (theirs.exitCode != 0) return "the minimal program did not start and paint";
         if (theirs.output != answers) {
@@ -323,20 +336,21 @@ void BM_StartToFirstPaint_VsMinimalProgram(benchmark::State& state) {
     // One untimed round: neither side pays for reading its libraries and the file into the system's cache.
     SChildRun ours, theirs;
     const char* failure = runBoth(ours, theirs);
-    double oursSeconds = 0, referenceSeconds = 0, oursToEnd = 0, referenceToEnd = 0, oursCpu = 0,
-           referenceCpu = 0;
+    double oursSeconds = 0, oursWaited = 0, referenceSeconds = 0, oursToEnd = 0, referenceToEnd = 0,
+           oursCpu = 0, referenceCpu = 0;
     std::vector<double> ratios;
     int n = 0;
     for (auto _ : state) {
         if (failure) break;
         failure = runBoth(ours, theirs);
         oursSeconds += ours.firstLineSeconds;
+        oursWaited += waited(ours.output);
         oursToEnd += ours.seconds;
         oursCpu += ours.cpuSeconds;
         referenceSeconds += theirs.firstLineSeconds;
         referenceToEnd += theirs.seconds;
         referenceCpu += theirs.cpuSeconds;
-        ratios.push_back((ours.firstLineSeconds - kStartWaits) / theirs.firstLineSeconds);
+        ratios.push_back((ours.firstLineSeconds - waited(ours.output)) / theirs.firstLineSeconds);
         ++n;
     }
     unsetenv("HANGREL_QUIT_AFTER_FIRST_PAINT");
@@ -344,8 +358,8 @@ void BM_StartToFirstPaint_VsMinimalProgram(benchmark::State& state) {
     if (failure) return state.SkipWithError(failure);
     state.counters["ours_ms"] = 1000 * oursSeconds / n;
     state.counters["reference_ms"] = 1000 * referenceSeconds / n;
-    state.counters["deducted_waits_ms"] = 1000 * kStartWaits;
-    state.counters["ratio"] = (oursSeconds - kStartWaits * n) / referenceSeconds;
+    state.counters["deducted_waits_ms"] = 1000 * oursWaited / n;
+    state.counters["ratio"] = (oursSeconds - oursWaited) / referenceSeconds;
     state.counters["median_ratio"] = Median(ratios);
     // To the end of each process, and its processor time to its end (the waits take none).
     state.counters["ours_to_end_ms"] = 1000 * oursToEnd / n;

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include "archive/deliberate_waits.h"
+
 CHTMSplashDlg::CHTMSplashDlg() : CHTMDialog() {}
 
 bool CHTMSplashDlg::OnInitPage() {
@@ -58,8 +60,12 @@ void CHTMSplashDlg::WaitForDisplay() {
     // Each round ends on a fixed tick from the start, so that a late wake-up or a slow pump is not added
     // fifty times over: the wait stays about one second on a loaded machine too.
     const auto start = std::chrono::steady_clock::now();
+    deliberate_waits::CWait wait;
+    wait.Open();
     for (int round = 1; round <= 50; ++round) {
+        deliberate_waits::Asleep();
         std::this_thread::sleep_until(start + std::chrono::milliseconds(20 * round));
+        deliberate_waits::Awake();
         PumpMessages();
     }
 }

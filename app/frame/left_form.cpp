@@ -52,6 +52,8 @@ CLeftForm::~CLeftForm() { m_doc.RemoveView(this); }
 void CLeftForm::OnInitialUpdate() {
     LoadTree();
     m_handOverTimer.start(kHandOverPollMs, this);
+    // An object handed over on the command line waits for the first poll to be shown.
+    m_firstPollWait.Open();
     OnUpdate(DocumentHint::kShownObjects);
 }
 
@@ -229,6 +231,7 @@ void CLeftForm::PollHandOver() {
 
 void CLeftForm::timerEvent(QTimerEvent* event) {
     if (event->timerId() == m_handOverTimer.timerId()) {
+        m_firstPollWait.Close();
         PollHandOver();
     } else if (event->timerId() == m_focusTimer.timerId()) {
         m_focusTimer.stop();

@@ -10,6 +10,7 @@
 
 #include "app/document/tarvik_doc.h"
 #include "app/tree/select_object_tree.h"
+#include "archive/deliberate_waits.h"
 
 class QPushButton;
 
@@ -79,5 +80,6 @@ private:
     QPushButton* m_addButton = nullptr;
     std::vector<QPushButton*> m_commandButtons;
     QBasicTimer m_handOverTimer;
+    deliberate_waits::CWait m_firstPollWait;  // open until the hand-over's first poll
     QBasicTimer m_focusTimer;
 };

@@ -2,13 +2,16 @@
 
 #include <malloc.h>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
 #include <QTimer>
 #include <QUrl>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include "app/dialogs/about_dlg.h"
 #include "app/dialogs/hgr_splash.h"
@@ -23,6 +26,7 @@
 #include "app/libupgrade/library_upgrader.h"
 #include "app/libupgrade/release_notes.h"
 #include "app/startup/single_instance.h"
+#include "archive/deliberate_waits.h"
 #include "calc/lower_layers.h"
 #include "drawing/factories/cad_factories.h"
 #include "library/object_library_reader.h"
@@ -81,6 +85,25 @@ std::string HandOverFailureText(unsigned id) {
            "\nThis copy of Hangrel ends. Try again once the running Hangrel responds, or close it and start "
            "Hangrel again.";
 }
+
+// Tells the count of deliberate waits when the main thread blocks in its event loop and when it takes up
+// work again: at the first event it delivers. Qt's own "awake" comes after the events of that round on
+// its GLib dispatcher, which would count their work as waiting.
+class CEventLoopSleepWatcher : public QObject {
+public:
+    explicit CEventLoopSleepWatcher(QCoreApplication& application) {
+        connect(
+            QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+            [] { deliberate_waits::Asleep(); }, Qt::DirectConnection);
+        application.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent*) override {
+        deliberate_waits::Awake();
+        return false;
+    }
+};
 
 }  // namespace
 
@@ -269,17 +292,29 @@ int RunHangrel(int argc, char** argv) {
     QApplication application(argc, argv);
     std::string commandLine;
     for (int i = 1; i < argc; ++i) commandLine += std::string(i > 1 ? " " : "") + argv[i];
+    // The start-up benchmark takes the start's deliberate waiting, counted from here, off its time.
+    const bool quitAfterPaint = qEnvironmentVariableIsSet(kQuitAfterPaintVariable);
+    std::optional<CEventLoopSleepWatcher> sleepWatcher;
+    if (quitAfterPaint) {
+        deliberate_waits::Enable();
+        sleepWatcher.emplace(application);
+    }
     CTarvikApp app;
     // A copy that gave up on a running copy that did not answer ended as much in failure as one without a
     // library, and a caller that starts the program must be able to tell it from a hand-over.
     if (!app.InitInstance(commandLine)) return app.HandedOver() ? 0 : kStartFailed;
-    if (qEnvironmentVariableIsSet(kQuitAfterPaintVariable)) {
+    if (quitAfterPaint) {
         // Quits once the first preview page has been painted (or after 60 s, failing).
         QTimer::singleShot(60000, [] { QCoreApplication::exit(3); });
-        // Says so on standard output first, so that a caller can time the start to the painted page
-        // without the exit.
+        // Says so on standard output first, with the seconds of deliberate waiting on the way, so that a
+        // caller can time the start to the painted page without the exit.
         app.Frame()->View().SetFirstPaintAction([] {
-            std::fputs("painted\n", stdout);
+            // Qt has set the user's locale for printf: the seconds are written with a point.
+            char seconds[32];
+            const auto end = std::to_chars(seconds, seconds + sizeof seconds,
+                                           deliberate_waits::WaitedSeconds(), std::chars_format::fixed, 6)
+                                 .ptr;
+            std::fputs(("painted, waited " + std::string(seconds, end) + " s\n").c_str(), stdout);
             std::fflush(stdout);
             QCoreApplication::exit(0);
         });

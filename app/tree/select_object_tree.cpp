@@ -615,8 +615,10 @@ CSelectObjectTreeCtrl::CSelectObjectTreeCtrl(QWidget* parent) : CWaitingTreeCtrl
     m_selectionTimer.setInterval(kSelectionDelayMs);
     connect(&m_selectionTimer, &QTimer::timeout, this, &CSelectObjectTreeCtrl::OnSelectionTimer);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
-        m_selectionTimer.stop();
-        if (m_receiver) m_selectionTimer.start();
+        StopSelectionDelay();
+        if (!m_receiver) return;
+        m_selectionTimer.start();
+        m_selectionWait.Open();
     });
     connect(this, &QAbstractItemView::doubleClicked, this, &CSelectObjectTreeCtrl::OnDoubleClicked);
 }
@@ -771,7 +773,7 @@ bool CSelectObjectTreeCtrl::FillChildItems(TreeItem item) {
 void CSelectObjectTreeCtrl::Refresh(bool dropRecords) {
     unsigned remembered = GetSelectedObjectId();
     if (remembered >= 1000000) remembered = 0;
-    m_selectionTimer.stop();
+    StopSelectionDelay();
     DeleteChildItems(kTreeRoot);
     if (dropRecords) {
         m_records.clear();
@@ -785,7 +787,7 @@ void CSelectObjectTreeCtrl::Refresh(bool dropRecords) {
     if (remembered != 0 && SelectObjectInTree(remembered)) {
         // Selected again as it was, not chosen: reported, it would show the object again, in place of
         // what the document kept (leaving Compare keeps the first airplane, not the one selected last).
-        m_selectionTimer.stop();
+        StopSelectionDelay();
         return;
     }
     if (GetChildCount(kTreeRoot) > 0) ExpandItem(GetChildItem(kTreeRoot, 0));
@@ -820,8 +822,13 @@ unsigned CSelectObjectTreeCtrl::GetSelectedObjectId() const {
     return record ? record->objectId : 0;
 }
 
-void CSelectObjectTreeCtrl::OnSelectionTimer() {
+void CSelectObjectTreeCtrl::StopSelectionDelay() {
     m_selectionTimer.stop();
+    m_selectionWait.Close();
+}
+
+void CSelectObjectTreeCtrl::OnSelectionTimer() {
+    StopSelectionDelay();
     const TreeItem current = GetSelectedItem();
     const SItemRecord* record = RecordOf(current);
     if (!record || !m_receiver) return;
@@ -829,7 +836,7 @@ void CSelectObjectTreeCtrl::OnSelectionTimer() {
 }
 
 void CSelectObjectTreeCtrl::OnDoubleClicked(const QModelIndex& index) {
-    m_selectionTimer.stop();
+    StopSelectionDelay();
     const TreeItem item = ItemOf(index);
     const SItemRecord* record = RecordOf(item);
     if (!m_receiver || !record || record->kind != TreeNodeKind::kObject) return;

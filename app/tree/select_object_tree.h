@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/tree/waiting_tree_ctrl.h"
+#include "archive/deliberate_waits.h"
 #include "objmodel/object_info.h"
 
 class CSelectObjectTreeCtrlDataCallback;
@@ -127,6 +128,7 @@ private:
     };
     const SItemRecord* RecordOf(TreeItem item) const;
     bool SelectTreePath(const std::vector<std::string>& path);
+    void StopSelectionDelay();
     void OnSelectionTimer();
     void OnDoubleClicked(const QModelIndex& index);
 
@@ -140,4 +142,5 @@ private:
     // The node list the items were filled from: kept while they show it, also after a new one is built.
     std::shared_ptr<const SSelectObjectNodeList> m_nodes;
     QTimer m_selectionTimer;
+    deliberate_waits::CWait m_selectionWait;  // open while the selection delay runs
 };

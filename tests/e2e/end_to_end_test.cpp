@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <utility>
 
 #include "app/dialogs/message_box_dlg.h"
@@ -313,7 +314,9 @@ TEST(EndToEnd, TheProgramStartsAndPaintsItsFirstPage) {
     ASSERT_TRUE(program.waitForFinished(120000)) << "still running after 120 s";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << program.readAllStandardError().toStdString();
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
-    EXPECT_EQ(program.readAllStandardOutput().toStdString(), "painted\n");
+    // With the seconds it waited on purpose on the way, which the start-up benchmark takes off its time.
+    const std::string said = program.readAllStandardOutput().toStdString();
+    EXPECT_TRUE(std::regex_match(said, std::regex("painted, waited [0-9]+\\.[0-9]{6} s\n"))) << said;
 }
 
 // The program starts without the libraries that only some commands use, which it opens when a command
