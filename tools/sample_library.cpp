@@ -372,17 +372,21 @@ void StoreAirplaneElevations(CQODefDataAirplane& a, double fuselageWidth,
 
 // The figures of an airplane or a helicopter that its history notes name, in a planner's words: "group" is
 // the member that holds the figure ("weights"), empty for the object itself or its "estimate", or null for
-// a figure the data sheet works out from the others (nose to main gear, the turning radii), which has no
-// member of its own and is noted for every airplane. Those are named as the data sheet's rows.
+// a data sheet row that has no member of its own (nose to main gear, the turning radii), which is noted for
+// every airplane under the row's words. "workedOut" marks a figure the data sheet works out from the
+// description's other figures: a note that called it published would pass a computed figure off as a
+// document's. Cockpit to main gear is not one, though the sheet shows it as nose to main gear less nose to
+// cockpit: its figure is the published one, and the description's nose to cockpit is worked back from it.
 struct SFigureWords {
     const char* group;
     const char* key;
     const char* words;
+    bool workedOut = false;
 };
 
 constexpr SFigureWords kAirplaneFigures[] = {
     {"", "codeLetter", "ICAO code letter"},
-    {nullptr, "easaCodeLetter", "EASA code letter"},
+    {nullptr, "easaCodeLetter", "EASA code letter", true},
     {"", "faaDesignGroup", "FAA airplane design group"},
     {"", "faaTaxiwayGroup", "FAA taxiway design group"},
     {"", "iataType", "IATA type code"},
@@ -393,19 +397,19 @@ constexpr SFigureWords kAirplaneFigures[] = {
     {"", "tailHeight", "Tail height"},
     {"", "wheelbase", "Wheelbase"},
     {"", "noseGearFromNose", "Nose to nose gear"},
-    {nullptr, "noseToMainGear", "Nose to main gear center"},
+    {nullptr, "noseToMainGear", "Nose to main gear center", true},
     {"", "cockpitFromNose", "Nose to cockpit"},
     {nullptr, "cockpitToMainGear", "Cockpit to main gear center"},
     {"", "mainGearTrack", "Main gear track"},
     {"", "mainGear", "Main gear tyres"},
-    {nullptr, "mainGearWheelSpan", "Main gear wheel span"},
+    {nullptr, "mainGearWheelSpan", "Main gear wheel span", true},
     {"", "noseGear", "Nose gear tyres"},
     {"", "noseGearSteering", "Nose gear angle, max"},
     {"", "noseGearSteeringSymmetricThrust", "Nose gear angle with symmetric thrust, no differential braking"},
     {"", "turningCentreAheadOfMainGear", "Turning centre ahead of the main gear"},
     {"", "wingTipBehindMainGear", "Wing tip behind the main gear"},
-    {nullptr, "noseGearTurningRadius", "Nose gear turning radius, min"},
-    {nullptr, "outerWingTurningRadius", "Outer wing turning radius, min"},
+    {nullptr, "noseGearTurningRadius", "Nose gear turning radius, min", true},
+    {nullptr, "outerWingTurningRadius", "Outer wing turning radius, min", true},
     {"", "doors", "Doors"},
     {"", "plan", "Fuselage width and tailplane span"},
     {"weights", "maxTaxi", "Maximum taxi weight"},
@@ -434,6 +438,13 @@ constexpr SFigureWords kHelicopterFigures[] = {
     {"", "noseAheadOfSkidCentre", "Nose ahead of the skid centre"},
 };
 
+// The figures noted for an object of the kind; none for a kind without figure notes.
+std::span<const SFigureWords> NotedFigures(const std::string& kind) {
+    return kind == "airplane"     ? std::span<const SFigureWords>(kAirplaneFigures)
+           : kind == "helicopter" ? std::span<const SFigureWords>(kHelicopterFigures)
+                                  : std::span<const SFigureWords>();
+}
+
 // A source text that opens with one of these words (not merely with their letters) marks its figure an
 // estimate, or one worked out from published figures, which the text names.
 constexpr std::string_view kEstimateWord = "estimate";
@@ -451,10 +462,7 @@ bool OpensWith(const std::string& text, std::string_view word) {
 // <figure>" with why, for a figure that its entry marks an estimate or that names no source at all. The
 // texts are the description's own, so the notes cannot drift from them.
 void AddFigureNotes(CDescription& d, const Json::Value& object, SQODefHistoryEntry& entry) {
-    const std::string kind = d.Text(object, "kind");
-    const auto figures = kind == "airplane"     ? std::span<const SFigureWords>(kAirplaneFigures)
-                         : kind == "helicopter" ? std::span<const SFigureWords>(kHelicopterFigures)
-                                                : std::span<const SFigureWords>();
+    const std::span<const SFigureWords> figures = NotedFigures(d.Text(object, "kind"));
     if (figures.empty()) {
         d.Fail("\"figureNotes\" are for airplanes and helicopters");
         return;
@@ -1040,4 +1048,11 @@ bool WriteSampleInstallation(const std::string& descriptionPath, const std::stri
         return false;
     }
     return true;
+}
+
+std::vector<std::string> WorkedOutFigures(const std::string& kind) {
+    std::vector<std::string> keys;
+    for (const SFigureWords& f : NotedFigures(kind))
+        if (f.workedOut) keys.emplace_back(f.key);
+    return keys;
 }

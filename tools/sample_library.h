@@ -4,6 +4,7 @@
 // dimensions, turned into data objects and written with CObjectLibraryWriter.
 
 #include <string>
+#include <vector>
 
 // False with a message when the description is not what it should be or the library cannot be written.
 bool WriteLibraryFromDescription(const std::string& descriptionPath, const std::string& libraryPath,
@@ -14,3 +15,8 @@ bool WriteLibraryFromDescription(const std::string& descriptionPath, const std::
 // the program needs to start on the sample. False with a message when either cannot be written.
 bool WriteSampleInstallation(const std::string& descriptionPath, const std::string& dataFolder,
                              const std::string& machineSettingsPath, std::string& error);
+
+// The "sources" keys of the figures that the data sheet works out from the other figures of an object of
+// the kind ("airplane", "helicopter"): their notes may say derived or estimate, never published. None for a
+// kind without figure notes.
+std::vector<std::string> WorkedOutFigures(const std::string& kind);

@@ -173,14 +173,15 @@ Json::Value SampleDescription() {
     return root;
 }
 
-// The figures an airplane's data sheet works out from the others: they have no member of their own, and
-// the airplane's "sources" name them as they name its members.
-const std::set<std::string> kWorkedOutFigures = {"easaCodeLetter",        "noseToMainGear",
-                                                 "cockpitToMainGear",     "mainGearWheelSpan",
-                                                 "noseGearTurningRadius", "outerWingTurningRadius"};
+// The rows of an airplane's data sheet that have no member of their own, which the airplane's "sources"
+// name as they name its members: those the sheet works out from the others (WorkedOutFigures) and cockpit
+// to main gear, whose published figure the description's nose to cockpit is worked back from.
+const std::set<std::string> kRowsWithoutMember = {"easaCodeLetter",        "noseToMainGear",
+                                                  "cockpitToMainGear",     "mainGearWheelSpan",
+                                                  "noseGearTurningRadius", "outerWingTurningRadius"};
 
 // The figures of an object as its "sources" name them: every member but the object's own labels, each
-// weight and each estimate, and an airplane's worked-out figures.
+// weight and each estimate, and an airplane's rows without a member.
 std::vector<std::string> Figures(const Json::Value& o) {
     static const std::set<std::string> labels = {"kind",         "id",      "designation", "history",
                                                  "manufacturer", "name",    "threeViews",  "sources",
@@ -191,7 +192,7 @@ std::vector<std::string> Figures(const Json::Value& o) {
     for (const char* group : {"weights", "estimate"})
         for (const std::string& key : o[group].getMemberNames()) figures.push_back(group + ("." + key));
     if (o["kind"].asString() == "airplane")
-        figures.insert(figures.end(), kWorkedOutFigures.begin(), kWorkedOutFigures.end());
+        figures.insert(figures.end(), kRowsWithoutMember.begin(), kRowsWithoutMember.end());
     return figures;
 }
 
@@ -523,11 +524,12 @@ void RowFaults(const std::shared_ptr<const CQODefDataVehicle>& data,
 // Where the notes of the sample's airplanes and helicopter fail a planner: a row of the object's page
 // without a note; a published or derived note that does not quote what the page shows, or the figure the
 // object stores (weights in the document's kilograms); a derived note that does not quote each figure it
-// is derived from.
+// is derived from; a published note of a figure that the builder records as worked out from the others.
 std::vector<std::string> NoteFaults(const Json::Value& root, const std::string& library) {
     return FaultsOfNotedObjects(
         root, library,
         [](const Json::Value& o, const std::string& id, const auto& data, std::vector<std::string>& faults) {
+            const std::vector<std::string> workedOut = WorkedOutFigures(o["kind"].asString());
             std::map<std::string, std::pair<std::string, std::string>> notes;  // figure: status, text
             for (const SQODefHistoryEntry& entry : data->head.history)
                 for (const CQODefHistoryNote& note : entry.notes) {
@@ -539,6 +541,9 @@ std::vector<std::string> NoteFaults(const Json::Value& root, const std::string& 
             for (const std::string& figure : Figures(o)) {
                 const std::string text = o["sources"][figure].asString();
                 const std::string status = ExpectedNote(text).first;
+                if (status == "Published" &&
+                    std::find(workedOut.begin(), workedOut.end(), figure) != workedOut.end())
+                    faults.push_back(id + " " + figure + ": worked out, noted as published");
                 if (status == "Estimate") continue;
                 const std::size_t dot = figure.find('.');
                 const Json::Value& v =
@@ -574,7 +579,7 @@ TEST(SampleLibrary, EveryRowHasANoteThatQuotesWhatThePageShows) {
     EXPECT_EQ(NoteFaults(sample, SampleLibrary()), std::vector<std::string>());
     const struct {
         unsigned id;
-        const char* figure;  // a member, a weight or a worked-out figure's source
+        const char* figure;  // a member, a weight or the source of a row without a member
         Json::Value value;   // its new value; a text is the figure's new source
         const char* fault;
     } cases[] = {
@@ -582,6 +587,9 @@ TEST(SampleLibrary, EveryRowHasANoteThatQuotesWhatThePageShows) {
         {1001, "weights.maxTaxi", 79243, "1001 Maximum Taxi Weight (MTW): 79,243 not quoted"},
         {1003, "length", 54.97, "1003 length: length 54.97 not quoted"},  // 180 ft 3 in is 54.94 m
         {1001, "noseToMainGear", "derived: 19.69 m", "1001 noseToMainGear: input 4.09 not quoted"},
+        // The track and tyres added up, told as if a document printed the sum.
+        {1001, "mainGearWheelSpan", "2.2: main gear wheel span 7.00 m",
+         "1001 mainGearWheelSpan: worked out, noted as published"},
         // The document's radii to the tyres' outside told as if they were the page's.
         {1004, "noseGearTurningRadius",
          "derived: the effective wheelbase 25.27 m / sin a: 29.0 m at 64 deg, 27.6 m at 70 deg",
