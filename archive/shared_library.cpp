@@ -17,7 +17,14 @@ bool CSharedLibrary::Open() {
 
 void* CSharedLibrary::Find(const char* symbol) {
     if (!Open()) return nullptr;
+    ::dlerror();  // a reason left over from an earlier call would be taken for this one's
     void* found = ::dlsym(m_handle, symbol);
-    if (!found && m_error.empty()) m_error = "The system library " + m_name + " has no function " + symbol;
+    if (!found && m_error.empty()) {
+        // The loader's words name the file it found, which need not be the library this program was built
+        // against: another of that soname earlier in the library path, or an older release.
+        const char* why = ::dlerror();
+        m_error = "The system library " + m_name + " has no function " + symbol +
+                  (why ? std::string(": ") + why : "");
+    }
     return found;
 }

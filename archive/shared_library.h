@@ -25,7 +25,8 @@ public:
         function = reinterpret_cast<F*>(Find(symbol));
         return function != nullptr;
     }
-    // Why the library or a function could not be had, naming the library; empty when nothing failed.
+    // Why the library or a function could not be had, naming the library, with the loader's own words;
+    // empty when nothing failed.
     const std::string& Error() const { return m_error; }
 
 private:

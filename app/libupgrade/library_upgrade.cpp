@@ -491,11 +491,24 @@ bool InstallLibraryPackage(const std::string& packagePath, const SFileVersionInf
         if (!kept) TellNotRemembered(upgrader);
         return false;
     };
+    // Without its zip reader this computer reads no package, whole or not: told as damaged, a good package
+    // would be deleted by the user told so. The reason goes on standard error too, for whoever looks after
+    // the machine's libraries.
+    const auto readerUnavailable = [&] {
+        wait.End();
+        if (upgrader.RefusedPackages().FirstTelling(packagePath, opened())) {
+            std::fprintf(stderr, "hangrel: the library package \"%s\" cannot be read on this computer: %s\n",
+                         packagePath.c_str(), zip.ReaderProblem().c_str());
+            upgrader.ReportPackageReaderUnavailable(source, packagePath, zip.ReaderProblem());
+        }
+        return false;
+    };
     if (release > CurrentLibraryRelease(upgrader.GetLibraryFolder())) {
         // The user who copies it to the clipboard again is told again, but nothing of it is read.
         if (upgrader.RefusedPackages().IsRefused(packagePath))
             return source == kPackageFromClipboard ? unreadable(false) : false;
-        if (!zip.Open(packagePath)) return unreadable(zip.FailedOnContent());
+        if (!zip.Open(packagePath))
+            return zip.ReaderProblem().empty() ? unreadable(zip.FailedOnContent()) : readerUnavailable();
         accepted = release;
     } else if (release > 0) {
         return true;

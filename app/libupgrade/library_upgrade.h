@@ -52,6 +52,11 @@ public:
     // A package newer than the library that cannot be read (damaged, cut short, no ini): it is not
     // installed, and the user learns why nothing was offered.
     virtual void ReportPackageUnreadable(int source, const std::string& packagePath) = 0;
+    // A package newer than the library that this computer cannot read, whole as it may be: the zip reader
+    // is missing (`reason` names the system library, in the loader's words). It is not installed, nor
+    // remembered as refused.
+    virtual void ReportPackageReaderUnavailable(int source, const std::string& packagePath,
+                                                const std::string& reason) = 0;
     // The release notes the user asked for cannot be shown (no notes page, damaged, past their bounds).
     virtual void ReportReleaseNotesUnreadable(int source, const std::string& packagePath) = 0;
     // The packages refused for what they hold, which are not offered again while unchanged.

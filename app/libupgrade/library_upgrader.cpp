@@ -83,6 +83,14 @@ std::string CLibraryUpgrader::PackageUnreadableText(int source, const std::strin
            " cannot be read: it is damaged or holds no library.\nIt will not be installed.";
 }
 
+std::string CLibraryUpgrader::PackageReaderUnavailableText(int source, const std::string& packagePath,
+                                                           const std::string& reason) {
+    return "The library package \"" + packagePath + "\" found " + PackageSourceText(source) +
+           " cannot be read on this computer.\n" + reason +
+           ".\nThe package itself may be whole. It is not installed now, and is looked at again when a later "
+           "start finds it.";
+}
+
 std::string CLibraryUpgrader::ReleaseNotesUnreadableText(int source, const std::string& packagePath) {
     return "The release notes of the library package \"" + packagePath + "\" found " +
            PackageSourceText(source) + " cannot be shown: they are missing, damaged or larger than allowed.";
@@ -114,6 +122,11 @@ void CLibraryUpgrader::ReportLoadFailed() { Report(LoadFailedText()); }
 
 void CLibraryUpgrader::ReportPackageUnreadable(int source, const std::string& packagePath) {
     Report(PackageUnreadableText(source, packagePath));
+}
+
+void CLibraryUpgrader::ReportPackageReaderUnavailable(int source, const std::string& packagePath,
+                                                      const std::string& reason) {
+    Report(PackageReaderUnavailableText(source, packagePath, reason));
 }
 
 void CLibraryUpgrader::ReportReleaseNotesUnreadable(int source, const std::string& packagePath) {

@@ -38,6 +38,8 @@ public:
     int AskInstall(int source, bool hasReleaseNotes, int packageRelease) override;
     void OpenReleaseNotes(const std::string& path) override;
     void ReportPackageUnreadable(int source, const std::string& packagePath) override;
+    void ReportPackageReaderUnavailable(int source, const std::string& packagePath,
+                                        const std::string& reason) override;
     void ReportReleaseNotesUnreadable(int source, const std::string& packagePath) override;
     // The program's, over the user's settings, for the whole run.
     CRefusedPackages& RefusedPackages() override;
@@ -52,6 +54,8 @@ public:
     static std::string ExtractFailedText(const std::string& libraryFolder);
     static std::string LoadFailedText();
     static std::string PackageUnreadableText(int source, const std::string& packagePath);
+    static std::string PackageReaderUnavailableText(int source, const std::string& packagePath,
+                                                    const std::string& reason);
     static std::string ReleaseNotesUnreadableText(int source, const std::string& packagePath);
     static std::string AskInstallText(int source, int packageRelease);
 

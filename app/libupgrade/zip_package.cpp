@@ -157,6 +157,7 @@ bool CZipPackage::Open(const std::string& path) {
     Close();
     m_error.clear();
     m_contentFault = false;
+    m_readerProblem.clear();
     m_opened.reset();
     CFileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat info {};
@@ -164,7 +165,10 @@ bool CZipPackage::Open(const std::string& path) {
     m_opened = info;
     if (!S_ISREG(info.st_mode)) return Fail("is not a file");
     // Not the package's fault: it is offered again once the library is there.
-    if (!Zip().error.empty()) return FailHere("cannot be read: " + Zip().error);
+    if (!Zip().error.empty()) {
+        m_readerProblem = Zip().error;
+        return FailHere("cannot be read: " + Zip().error);
+    }
     int error = 0;
     m_archive = Zip().fdopen(file.Get(), ZIP_CHECKCONS, &error);
     if (!m_archive) return FailReading("is not a zip archive", error);

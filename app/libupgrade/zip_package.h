@@ -63,6 +63,10 @@ public:
     // Whether the last failure lay in the package's bytes (not a zip, damaged, an entry refused or past a
     // bound), not in reading or writing files here (missing, unreadable, a full disk).
     bool FailedOnContent() const { return m_contentFault; }
+    // Why the last Open could read no package on this computer: the zip library or a function of it is
+    // missing (the system library and the loader's words). Empty when the reader was there, or when the
+    // file failed before it was needed.
+    const std::string& ReaderProblem() const { return m_readerProblem; }
 
 private:
     struct SEntry;
@@ -77,6 +81,7 @@ private:
     zip* m_archive = nullptr;
     std::optional<struct stat> m_opened;
     std::string m_error;
+    std::string m_readerProblem;
     bool m_contentFault = false;
 };
 

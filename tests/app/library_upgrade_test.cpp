@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -32,6 +33,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <json/json.h>
 
 #include "app/dialogs/message_box_dlg.h"
 #include "app/libupgrade/library_upgrader.h"
@@ -48,6 +50,8 @@
 #include "tests/support/temp_settings.h"
 #include "tests/support/zip_bytes.h"
 #include "tools/library_writer.h"
+#include "tools/sample_library.h"
+#include "usage/usage_manager.h"
 
 namespace fs = std::filesystem;
 
@@ -149,6 +153,11 @@ public:
     void ReportPackageUnreadable(int source, const std::string& path) override {
         Reporting();
         events.push_back("unreadable " + std::to_string(source) + " " + fs::path(path).filename().string());
+    }
+    void ReportPackageReaderUnavailable(int source, const std::string& path,
+                                        const std::string& reason) override {
+        Reporting();
+        events.push_back(CLibraryUpgrader::PackageReaderUnavailableText(source, path, reason));
     }
 
     CRefusedPackages& RefusedPackages() override { return *refused; }
@@ -1359,6 +1368,81 @@ TEST_F(LibraryUpgradeTest, ClipboardPackageIsTakenOffTheClipboard) {
     m_upgrader.answers = {kInstallNow};
     CheckClipboardPackage(m_upgrader, ProgramVersion(0x30000, 0));
     EXPECT_TRUE(m_upgrader.events.empty());
+}
+
+// Without its zip reader (libzip missing, or without a function the program binds) this computer reads no
+// package. A whole package was told as damaged, the reason nowhere: now the message and standard error
+// name the system library in the loader's words, once per start, and the package is not remembered as
+// refused, so that it is read once the reader is there. The program runs as a process of its own with a
+// stand-in under libzip's soname in its library path: in the test program, which links libzip, the loader
+// would hand the real one back.
+TEST(LibraryPackageReader, AMissingReaderIsToldInTheLoadersWordsAndThePackageIsNotRefused) {
+    const CTempSettingsFolder home;
+    const fs::path data = home.Path("data");
+    const fs::path library = data / "QOD" / kObjectLibraryFileName;
+    const fs::path shared = home.Path("shared");
+    const fs::path work = home.Path("work");
+    fs::create_directories(work);
+    fs::create_directories(library.parent_path());
+    fs::create_directories(shared / "Library Upgrades");
+    std::string error;
+    ASSERT_TRUE(WriteLibraryFromDescription(HANGREL_SAMPLE_DESCRIPTION, library.string(), error)) << error;
+    Json::Value machine;
+    machine[GetProductRegistryKey()]["DataPath"] = data.string();
+    machine[GetProductRegistryKey()]["SharedPath"] = shared.string();
+    CTempSettingsFolder::Write(home.MachinePath(), Json::writeString(Json::StreamWriterBuilder(), machine));
+    // An earlier start's answer to the usage question, so that the start asks nothing.
+    CRegistry registry(home.MachinePath(), home.UserPath());
+    ASSERT_TRUE(CQssUsageReportManager(registry).WriteConsent(true));
+    // A whole package of the next release.
+    const int release = CQODefDBReader::ReadFileRelease(library.string(), GetLibraryKey()) + 1;
+    ASSERT_GT(release, 1);
+    const fs::path package =
+        shared / "Library Upgrades" / ("Hgr30." + std::to_string(release) + ".libupg.zip");
+    WriteZip(package, {{kObjectLibraryFileName, LibraryBytes(work, release, "New")},
+                       {kLibraryIniFileName, Ini(0, 0)}});
+    const std::string runtime = home.Path("runtime");
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HANGREL_MACHINE_SETTINGS", QString::fromStdString(home.MachinePath()));
+    environment.insert("HANGREL_USER_SETTINGS", QString::fromStdString(home.UserPath()));
+    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime));
+    environment.insert("QT_QPA_PLATFORM", QGuiApplication::platformName());
+    environment.insert("HANGREL_QUIT_AFTER_FIRST_PAINT", "1");
+    environment.insert("LD_LIBRARY_PATH", HANGREL_ZIP_STAND_IN_FOLDER);
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(HANGREL_ANSWERED_PROGRAM, {"selobj=1001"});
+    // It ends on its own: once its first page is painted, or failing a while later.
+    ASSERT_TRUE(program.waitForFinished(-1));
+    const std::string said = program.readAllStandardOutput().toStdString();
+    const std::string logged = program.readAllStandardError().toStdString();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << logged;
+    EXPECT_EQ(program.exitCode(), 0) << logged;
+
+    // The loader's words name the stand-in it found, and a function it lacks.
+    const std::string loaderWords =
+        std::string(HANGREL_ZIP_STAND_IN_FOLDER) + "/" + HANGREL_ZIP_LIBRARY + ": undefined symbol: zip_";
+    const std::string told = "The library package \"" + package.string() +
+                             "\" found on the shared network folder cannot be read on this computer.\n"
+                             "The system library " HANGREL_ZIP_LIBRARY " has no function zip_";
+    EXPECT_EQ(said.find(told), 0u) << said;
+    EXPECT_EQ(said.find(told, 1), std::string::npos) << "told twice: " << said;
+    EXPECT_NE(said.find(loaderWords), std::string::npos) << said;
+    EXPECT_NE(said.find("The package itself may be whole."), std::string::npos) << said;
+    EXPECT_EQ(said.find("damaged"), std::string::npos) << said;
+    const std::string line = "hangrel: the library package \"" + package.string() +
+                             "\" cannot be read on this computer: The system library " HANGREL_ZIP_LIBRARY
+                             " has no function zip_";
+    EXPECT_NE(logged.find(line), std::string::npos) << logged;
+    EXPECT_NE(logged.find(loaderWords), std::string::npos) << logged;
+
+    CRegistryFile user(home.UserPath(), false);
+    CRefusedPackages refused(&user);
+    EXPECT_FALSE(refused.IsRefused(package.string()));
+    EXPECT_EQ(CQODefDBReader::ReadFileRelease(library.string(), GetLibraryKey()), release - 1);
 }
 
 TEST(ZipPackageTest, WildcardsMatchWithoutCase) {

@@ -1,5 +1,6 @@
 // A system library opened when it is first needed: its functions with their header's types, and a reason
-// naming the library when it or a function is missing (the command that needed it fails with it).
+// naming the library, in the loader's words too, when it or a function is missing (the command that needed
+// it fails with it).
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,14 @@ TEST(SharedLibrary, AMissingLibraryOrFunctionIsNamed) {
 
     CSharedLibrary present("libm.so.6");
     EXPECT_FALSE(present.Bind(function, "hangrel_no_such_function"));
-    EXPECT_EQ(present.Error(), "The system library libm.so.6 has no function hangrel_no_such_function");
+    // With the loader's words, which name the file it found under that soname.
+    EXPECT_EQ(
+        present.Error().rfind("The system library libm.so.6 has no function hangrel_no_such_function: ", 0),
+        0u)
+        << present.Error();
+    EXPECT_NE(present.Error().find("libm.so.6: undefined symbol: hangrel_no_such_function"),
+              std::string::npos)
+        << present.Error();
 }
 
 // Threads that need the library at the same moment open it once and all get it.

@@ -49,6 +49,7 @@ public:
     void ReportExtractFailed(const std::string&) override {}
     void ReportLoadFailed() override {}
     void ReportPackageUnreadable(int, const std::string&) override {}
+    void ReportPackageReaderUnavailable(int, const std::string&, const std::string&) override {}
     int AskInstall(int, bool hasNotes, int) override {
         if (hasNotes && showNotes) {
             showNotes = false;
