@@ -10,7 +10,7 @@ struct {
     bool enabled = false;
     int openWaits = 0;
     bool asleep = false;
-    double asleepSince = 0.0;     // wall time
+    double asleepSince = 0.0;      // wall time
     double processCpuSince = 0.0;  // all threads' processor time
     double waited = 0.0;
 } g_state;

@@ -6,17 +6,16 @@
 // copied into memory, that airplane's data inflated, a tool bar, a tree of the objects and the program's
 // own first page painted with plain QPainter calls; it quits on that first paint), each a fresh process
 // from its start to the line it writes on its first paint, on Qt's offscreen platform (0) and on an X
-// server of its own, Xvfb (1). The
-// program's start holds three deliberate waits: the splash's second (its 50 rounds of 20 ms end on fixed
-// ticks), the first poll of the hand-over (100 ms) that takes the "selobj=" id, and the tree's 200 ms
-// selection delay. The program counts the time in which it does wait in them (archive/deliberate_waits.h:
-// its main thread asleep or idle in its event loop while one is open, less what its other threads worked
-// meanwhile) and writes it on its line; "ratio" deducts that, and no more. The work a start does while a
-// wait's timer is pending (the frame's first paint runs while the first poll is due) stays in the
-// program's time, and a start that moves work into a wait shows it; the 1,285 ms these waits take at
-// least, deducted before, took 20 to 70 ms of such work a start off the program's time. The reference's
-// answers (rows of its memory copy, bytes inflated, items painted) must equal the program's. Goal: ratio
-// <= 1.5 on both platforms.
+// server of its own, Xvfb (1). The program's start holds three deliberate waits: the splash's second (its
+// 50 rounds of 20 ms end on fixed ticks), the first poll of the hand-over (100 ms) that takes the
+// "selobj=" id, and the tree's 200 ms selection delay. The program counts the time in which it does wait in
+// them (archive/deliberate_waits.h: its main thread asleep or idle in its event loop while one is open, less
+// what its other threads worked meanwhile) and writes it on its line; "ratio" deducts that, and no more. The
+// work a start does while a wait's timer is pending (the frame's first paint runs while the first poll is
+// due) stays in the program's time, and a start that moves work into a wait shows it. The least these waits
+// take, 1,285 ms, deducted before, took 7 to 30 ms of such work a start off the program's time offscreen and
+// 43 to 71 ms on Xvfb. The reference's answers (rows of its memory copy, bytes inflated, items painted) must
+// equal the program's. Goal: ratio <= 1.5 on both platforms.
 //
 // Click: from a selection to the painted data sheet of one airplane (1) and to the painted comparison of
 // five (5), against building the same report document from the same document state plus painting the

@@ -25,8 +25,7 @@ double Clock(clockid_t clock) {
 // Keeps the processor busy for the time given, as start-up work would.
 void Work(std::chrono::milliseconds time) {
     const double until = Clock(CLOCK_THREAD_CPUTIME_ID) + std::chrono::duration<double>(time).count();
-    while (Clock(CLOCK_THREAD_CPUTIME_ID) < until) {
-    }
+    while (Clock(CLOCK_THREAD_CPUTIME_ID) < until) {}
 }
 
 // Seconds counted by a sleep of the given length between Asleep and Awake; the wall time it took.
