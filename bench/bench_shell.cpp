@@ -342,14 +342,15 @@ void BM_StartToFirstPaint_VsMinimalProgram(benchmark::State& state) {
     for (auto _ : state) {
         if (failure) break;
         failure = runBoth(ours, theirs);
+        const double oursWait = waited(ours.output);
         oursSeconds += ours.firstLineSeconds;
-        oursWaited += waited(ours.output);
+        oursWaited += oursWait;
         oursToEnd += ours.seconds;
         oursCpu += ours.cpuSeconds;
         referenceSeconds += theirs.firstLineSeconds;
         referenceToEnd += theirs.seconds;
         referenceCpu += theirs.cpuSeconds;
-        ratios.push_back((ours.firstLineSeconds - waited(ours.output)) / theirs.firstLineSeconds);
+        ratios.push_back((ours.firstLineSeconds - oursWait) / theirs.firstLineSeconds);
         ++n;
     }
     unsetenv("HANGREL_QUIT_AFTER_FIRST_PAINT");

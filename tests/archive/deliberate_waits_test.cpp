@@ -4,37 +4,35 @@
 
 #include <gtest/gtest.h>
 
-#include <time.h>
-
 #include <atomic>
 #include <chrono>
 #include <thread>
 
 #include "archive/deliberate_waits.h"
+#include "tests/support/thread_time.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-double Clock(clockid_t clock) {
-    timespec t{};
-    clock_gettime(clock, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+// Wall seconds since the clock's epoch.
+double Now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 // Keeps the processor busy for the time given, as start-up work would.
 void Work(std::chrono::milliseconds time) {
-    const double until = Clock(CLOCK_THREAD_CPUTIME_ID) + std::chrono::duration<double>(time).count();
-    while (Clock(CLOCK_THREAD_CPUTIME_ID) < until) {}
+    const double until = ThreadSeconds() + std::chrono::duration<double>(time).count();
+    while (ThreadSeconds() < until) {}
 }
 
 // Seconds counted by a sleep of the given length between Asleep and Awake; the wall time it took.
 double CountedSleep(std::chrono::milliseconds time, double& wall) {
-    const double before = deliberate_waits::WaitedSeconds(), start = Clock(CLOCK_MONOTONIC);
+    const double before = deliberate_waits::WaitedSeconds(), start = Now();
     deliberate_waits::Asleep();
     std::this_thread::sleep_for(time);
     deliberate_waits::Awake();
-    wall = Clock(CLOCK_MONOTONIC) - start;
+    wall = Now() - start;
     return deliberate_waits::WaitedSeconds() - before;
 }
 
@@ -74,17 +72,17 @@ TEST(DeliberateWaits, AnotherThreadsWorkIsNotWaiting) {
     wait.Open();
     std::atomic<bool> started{false};
     double worked = 0.0;
-    const double before = deliberate_waits::WaitedSeconds(), start = Clock(CLOCK_MONOTONIC);
+    const double before = deliberate_waits::WaitedSeconds(), start = Now();
     deliberate_waits::Asleep();
     std::thread worker([&] {
         started = true;
         Work(40ms);
-        worked = Clock(CLOCK_THREAD_CPUTIME_ID);
+        worked = ThreadSeconds();
     });
     while (!started) std::this_thread::yield();
     worker.join();
     deliberate_waits::Awake();
-    const double wall = Clock(CLOCK_MONOTONIC) - start;
+    const double wall = Now() - start;
     // The process took at least the worker's processor time while the main thread waited for it.
     EXPECT_LE(deliberate_waits::WaitedSeconds() - before, wall - worked);
     EXPECT_GE(worked, 0.040);
